@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "zenvora/sourcemap/encoded_map.h"
+
+namespace zenvora::sourcemap {
+
+/// The Source Map revision 3 document of `encoded`, with no whitespace and keys in the order
+/// version, mappings, names, sources, sourcesContent, file (always null). Cannot fail.
+std::string to_json(const EncodedMap& encoded);
+
+/// Appends `text` to `out` as a JSON string literal, quotes included.
+void append_json_string(std::string_view text, std::string& out);
+
+}  // namespace zenvora::sourcemap
