@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "zenvora/sourcemap/error.h"
+
+namespace zenvora::core {
+
+/// The binding's own failure kinds.
+enum class BindingErrorKind {
+  Internal,           // an engine operation failed
+  JsonSerialization,  // the document writer failed
+  Utf8Encoding,       // the mappings writer failed
+};
+
+/// A failure of the merge core or an output step on its way to JavaScript.
+struct BindingError {
+  std::optional<std::string> detail;
+  BindingErrorKind kind = BindingErrorKind::Internal;
+
+  /// An Internal error carrying the engine error's reason as detail; the engine kind is not kept.
+  static BindingError from_engine(sourcemap::SourceMapError error);
+
+  /// "[Zenvora-SourceMap] " + the kind's text, then ", " + detail when present.
+  std::string reason() const;
+
+  friend bool operator==(const BindingError&, const BindingError&) = default;
+};
+
+}  // namespace zenvora::core

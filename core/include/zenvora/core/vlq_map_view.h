@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace zenvora::core {
+
+/// One input map as the build stage sees it: texts borrowed from the record that owns them, for
+/// the length of one mergeMaps call. Absent lists are empty and absent elements empty texts.
+struct VlqMapView {
+  std::string_view mappings;
+  std::vector<std::string_view> sources;
+  std::vector<std::string_view> sources_content;
+  std::vector<std::string_view> names;
+  std::optional<int64_t> line_offset;
+  std::optional<int64_t> column_offset;
+};
+
+}  // namespace zenvora::core

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zenvora/core/vlq_map_view.h"
+#include "zenvora/sourcemap/result.h"
+
+namespace zenvora::binding {
+
+/// One input map record, read from its JSON text. Owns all its texts.
+struct VlqMap {
+  std::string mappings;
+  std::optional<std::vector<std::optional<std::string>>> sources;
+  std::optional<std::vector<std::optional<std::string>>> sources_content;
+  std::optional<std::vector<std::string>> names;
+  std::optional<int64_t> line_offset;
+  std::optional<int64_t> column_offset;
+};
+
+/// Why a text is not a valid record, and where (1-based line and column) the fault was found.
+struct VlqMapReadFault {
+  std::string message;
+  std::size_t line = 1;
+  std::size_t column = 1;
+
+  /// The message followed by " at line L column C".
+  std::string describe() const;
+};
+
+/// Reads one JSON text (object shape or six-element array shape) into a record.
+Result<VlqMap, VlqMapReadFault> from_json(std::string_view json);
+
+/// A view borrowing `record`'s texts: absent lists become empty, absent elements empty texts,
+/// and both offsets are left absent (mergeMaps reads every map at offset 0).
+core::VlqMapView to_view(const VlqMap& record);
+
+}  // namespace zenvora::binding
