@@ -15,15 +15,28 @@ namespace zenvora::sourcemap {
 /// earliest of equal entries wins, as a scan would); a list that shrank is indexed anew.
 class StringTableIndex {
  public:
+  /// The position of the first entry of `table` equal to `text`; appends a copy of `text` and
+  /// returns its position when there is none.
   uint32_t find_or_append(std::vector<std::string>& table, std::string_view text);
 
- private:
-  void catch_up(const std::vector<std::string>& table);
-  void grow(const std::vector<std::string>& table);
-  void insert_slot(uint64_t hash, uint32_t position);
+  /// As find_or_append, but moves `text` into the table when it is appended.
+  uint32_t find_or_append_owned(std::vector<std::string>& table, std::string&& text);
 
-  std::vector<uint32_t> slots_;  // position + 1, or 0 for an empty slot
-  std::vector<uint32_t> hashes_;  // low bits of each slot's hash, to skip most text compares
+ private:
+  struct Slot {
+    uint32_t position_plus_one = 0;  // 0 marks an empty slot
+    uint32_t hash = 0;               // low bits of the text's hash, to skip most text compares
+  };
+
+  std::size_t slot_for(const std::vector<std::string>& table, std::string_view text, uint32_t hash);
+  uint32_t index_last(const std::vector<std::string>& table, std::size_t slot, uint32_t hash);
+  void catch_up(const std::vector<std::string>& table);
+  void make_room_for_one();
+  std::size_t probe(const std::vector<std::string>& table, std::string_view text,
+                    uint32_t hash) const;
+  void occupy(std::size_t slot, std::size_t position, uint32_t hash);
+
+  std::vector<Slot> slots_;  // open addressing, linear probing, at most half full
   std::size_t indexed_count_ = 0;
   std::size_t used_slots_ = 0;
 };
