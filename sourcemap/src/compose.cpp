@@ -1,0 +1,85 @@
+#include "zenvora/sourcemap/compose.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace zenvora::sourcemap {
+
+namespace {
+
+/// For each source of `previous`, its index in `map` after adding it there.
+std::vector<uint32_t> add_sources_of(SourceMap& map, const SourceMap& previous) {
+  map.sources.reserve(map.sources.size() + previous.sources.size());
+  std::vector<uint32_t> table(previous.sources.size());
+  for (std::size_t i = 0; i < previous.sources.size(); ++i) {
+    table[i] = map.add_source(previous.sources[i]);
+  }
+  return table;
+}
+
+/// For each name of `previous`, its index in `map` after adding it there.
+std::vector<uint32_t> add_names_of(SourceMap& map, const SourceMap& previous) {
+  map.names.reserve(map.names.size() + previous.names.size());
+  std::vector<uint32_t> table(previous.names.size());
+  for (std::size_t i = 0; i < previous.names.size(); ++i) {
+    table[i] = map.add_name(previous.names[i]);
+  }
+  return table;
+}
+
+/// Copies the contents of `previous` onto the sources they were translated to; contents past
+/// the end of `previous`'s sources have no source to belong to and are skipped.
+Status add_contents_of(SourceMap& map, const SourceMap& previous,
+                       const std::vector<uint32_t>& source_table) {
+  const std::size_t count = std::min(previous.sources_content.size(), source_table.size());
+  // sources_content can never grow past sources.
+  map.sources_content.reserve(
+      std::min(map.sources.size(), map.sources_content.size() + previous.sources_content.size()));
+  for (std::size_t j = 0; j < count; ++j) {
+    Status status = map.set_source_content(source_table[j], previous.sources_content[j]);
+    if (!status.ok()) return status;
+  }
+  return {};
+}
+
+/// Replaces the original location of `entry` by what `previous` maps it to.
+Status remap_entry(Mapping& entry, SourceMap& previous, const std::vector<uint32_t>& source_table,
+                   const std::vector<uint32_t>& name_table) {
+  const Mapping* found =
+      find_closest_mapping(previous, entry.original_line(), entry.original_column());
+  if (found == nullptr || !found->has_original()) {
+    entry.clear_original();
+    return {};
+  }
+  if (found->source() >= source_table.size()) {
+    return SourceMapError{SourceMapErrorKind::SourceIndexOutOfRange, {}};
+  }
+  if (found->has_name() && found->name() >= name_table.size()) {
+    return SourceMapError{SourceMapErrorKind::NameIndexOutOfRange, {}};
+  }
+  OriginalLocation original{found->original_line(), found->original_column(),
+                            source_table[found->source()], std::nullopt};
+  if (found->has_name()) original.name = name_table[found->name()];
+  entry.set_original(original);
+  return {};
+}
+
+}  // namespace
+
+Status extends(SourceMap& map, SourceMap& previous) {
+  const std::vector<uint32_t> source_table = add_sources_of(map, previous);
+  const std::vector<uint32_t> name_table = add_names_of(map, previous);
+  if (Status status = add_contents_of(map, previous, source_table); !status.ok()) return status;
+
+  for (MappingLine& line : map.mapping_lines) {
+    for (Mapping& entry : line.entries) {
+      if (!entry.has_original()) continue;
+      Status status = remap_entry(entry, previous, source_table, name_table);
+      if (!status.ok()) return status;
+    }
+  }
+  return {};
+}
+
+}  // namespace zenvora::sourcemap
