@@ -1,0 +1,122 @@
+#include "zenvora/sourcemap/vlq_writer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "base64_vlq_digits.h"
+
+namespace zenvora::sourcemap {
+namespace {
+
+// A difference of two 32-bit values takes at most 7 digits; a segment has at most 5 fields and
+// one leading ",".
+constexpr std::size_t kMaxSegmentBytes = 5 * 7 + 1;
+// Typical segments take 5 to 8 bytes; sizing for 8 avoids regrowing in nearly every map.
+constexpr std::size_t kExpectedSegmentBytes = 8;
+
+/// Writes characters through a raw cursor into a string sized ahead, so that appending a digit
+/// is one store; the string is cut to the written length by `finish`.
+class TextCursor {
+ public:
+  TextCursor(std::string& out, std::size_t expected_bytes) : out_(out) {
+    const std::size_t start = out_.size();
+    out_.resize(start + expected_bytes);
+    cursor_ = out_.data() + start;
+    limit_ = out_.data() + out_.size();
+  }
+
+  void ensure_room(std::size_t bytes) {
+    if (static_cast<std::size_t>(limit_ - cursor_) < bytes) [[unlikely]]
+      grow(bytes);
+  }
+
+  void put(char character) noexcept { *cursor_++ = character; }
+
+  /// Appends the base64 VLQ digits of `value`; room must have been ensured.
+  void put_vlq(int64_t value) noexcept {
+    // Sign in the lowest bit; the magnitude is taken in unsigned arithmetic to avoid overflow.
+    uint64_t rest = value >= 0 ? static_cast<uint64_t>(value) << 1
+                               : ((0 - static_cast<uint64_t>(value)) << 1) | 1;
+    while (rest >= kVlqContinuationBit) {
+      *cursor_++ = kBase64DigitChars[(rest & (kVlqContinuationBit - 1)) | kVlqContinuationBit];
+      rest >>= 5;
+    }
+    *cursor_++ = kBase64DigitChars[rest];
+  }
+
+  void finish() { out_.resize(static_cast<std::size_t>(cursor_ - out_.data())); }
+
+ private:
+  void grow(std::size_t bytes) {
+    const auto used = static_cast<std::size_t>(cursor_ - out_.data());
+    out_.resize(std::max(out_.size() * 2, used + bytes));
+    cursor_ = out_.data() + used;
+    limit_ = out_.data() + out_.size();
+  }
+
+  std::string& out_;
+  char* cursor_ = nullptr;
+  char* limit_ = nullptr;
+};
+
+std::size_t count_entries(const SourceMap& map) noexcept {
+  std::size_t count = 0;
+  for (const MappingLine& line : map.mapping_lines) count += line.entries.size();
+  return count;
+}
+
+}  // namespace
+
+void append_vlq_mappings(SourceMap& map, std::string& out) {
+  TextCursor text(out, count_entries(map) * kExpectedSegmentBytes + map.mapping_lines.size());
+
+  // Differences are taken in 64 bits so that every difference of two 32-bit values is exact.
+  int64_t previous_source = 0;
+  int64_t previous_original_line = 0;
+  int64_t previous_original_column = 0;
+  int64_t previous_name = 0;
+
+  bool first_line = true;
+  for (MappingLine& line : map.mapping_lines) {
+    text.ensure_room(1);
+    if (!first_line) text.put(';');
+    first_line = false;
+
+    line.ensure_sorted();
+    int64_t previous_column = 0;
+    bool first_segment = true;
+    for (const Mapping& entry : line.entries) {
+      text.ensure_room(kMaxSegmentBytes);
+      if (!first_segment) text.put(',');
+      first_segment = false;
+
+      text.put_vlq(entry.generated_column - previous_column);
+      previous_column = entry.generated_column;
+      if (!entry.has_original()) continue;
+
+      text.put_vlq(entry.source() - previous_source);
+      text.put_vlq(entry.original_line() - previous_original_line);
+      text.put_vlq(entry.original_column() - previous_original_column);
+      previous_source = entry.source();
+      previous_original_line = entry.original_line();
+      previous_original_column = entry.original_column();
+      if (!entry.has_name()) continue;
+
+      text.put_vlq(entry.name() - previous_name);
+      previous_name = entry.name();
+    }
+  }
+  text.finish();
+}
+
+EncodedMap write_vlq(SourceMap& map) {
+  EncodedMap encoded;
+  append_vlq_mappings(map, encoded.mappings);
+  encoded.names = map.names;
+  encoded.sources = map.sources;
+  encoded.sources_content = map.sources_content;
+  return encoded;
+}
+
+}  // namespace zenvora::sourcemap
