@@ -12,7 +12,8 @@ namespace zenvora::sourcemap {
 ///
 /// The index holds positions, not pointers, so it survives the list's reallocation and a copy of
 /// the owning map. Entries appended to the list by other code are indexed on the next call (the
-/// earliest of equal entries wins, as a scan would); a list that shrank is indexed anew.
+/// earliest of equal entries wins, as a scan would); a list that shrank is indexed anew, provided
+/// the index sees it shrunk, before it grows back past its old length.
 class StringTableIndex {
  public:
   /// The position of the first entry of `table` equal to `text`; appends a copy of `text` and

@@ -1,0 +1,95 @@
+#include "zenvora/sourcemap/string_table.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zenvora::sourcemap {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+/// What a scan of `table` from index 0 returns, or the table's size when nothing matches.
+std::size_t scan(const Texts& table, const std::string& text) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i] == text) return i;
+  }
+  return table.size();
+}
+
+TEST(StringTableIndex, AgreesWithAScanUnderAppendsByOtherCodeAndShrinking) {
+  std::mt19937 random(20240521);
+  // Short texts over a small alphabet repeat often, and the empty text is among them.
+  auto random_text = [&random] {
+    std::string text(random() % 4, 'a');
+    for (char& c : text) c = static_cast<char>('a' + random() % 4);
+    return text;
+  };
+
+  StringTableIndex index;
+  Texts table;
+  for (int step = 0; step < 20000; ++step) {
+    const auto action = static_cast<unsigned>(random() % 10);
+    if (action >= 7 && action < 9) {
+      // Other code may append duplicates; a scan still finds the earliest.
+      table.push_back(random_text());
+      continue;
+    }
+    // A shrunk list is looked up before it grows again.
+    if (action == 9 && !table.empty()) table.resize(random() % table.size());
+    const std::string text = random_text();
+    const std::size_t expected = scan(table, text);
+    const std::size_t size_before = table.size();
+    ASSERT_EQ(index.find_or_append(table, text), expected) << "step " << step;
+    ASSERT_EQ(table.size(), expected == size_before ? size_before + 1 : size_before);
+    ASSERT_EQ(table[expected], text);
+  }
+}
+
+TEST(StringTableIndex, FindsEveryOneOfManyDistinctTexts) {
+  StringTableIndex index;
+  Texts table;
+  constexpr uint32_t kCount = 100000;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    ASSERT_EQ(index.find_or_append(table, "name" + std::to_string(i)), i);
+  }
+  for (uint32_t i = 0; i < kCount; ++i) {
+    ASSERT_EQ(index.find_or_append(table, "name" + std::to_string(i)), i);
+  }
+  EXPECT_EQ(table.size(), kCount);
+}
+
+TEST(StringTableIndex, TextsThatShareAPrefixOrDifferInCaseStayApart) {
+  StringTableIndex index;
+  Texts table;
+  const Texts texts = {"", "a", "A", "ab", std::string("a\0b", 3), "a b", "ab "};
+  for (const std::string& text : texts) index.find_or_append(table, text);
+  EXPECT_EQ(table, texts);
+  for (uint32_t i = 0; i < texts.size(); ++i) EXPECT_EQ(index.find_or_append(table, texts[i]), i);
+}
+
+TEST(StringTableIndex, OwnedTextIsMovedInOrMatched) {
+  StringTableIndex index;
+  Texts table;
+  EXPECT_EQ(index.find_or_append_owned(table, std::string("src/a.js")), 0u);
+  EXPECT_EQ(index.find_or_append(table, "src/a.js"), 0u);
+  EXPECT_EQ(index.find_or_append_owned(table, std::string("src/b.js")), 1u);
+  EXPECT_EQ(index.find_or_append_owned(table, std::string("src/a.js")), 0u);
+  EXPECT_EQ(table, (Texts{"src/a.js", "src/b.js"}));
+}
+
+TEST(StringTableIndex, ReindexesAListReplacedByAShorterOne) {
+  StringTableIndex index;
+  Texts table;
+  index.find_or_append(table, "a");
+  index.find_or_append(table, "b");
+  index.find_or_append(table, "c");
+  table = {"c"};
+  EXPECT_EQ(index.find_or_append(table, "c"), 0u);
+  EXPECT_EQ(index.find_or_append(table, "a"), 1u);
+}
+
+}  // namespace
+}  // namespace zenvora::sourcemap
