@@ -17,8 +17,9 @@ uint32_t SourceMap::add_name(std::string_view name) {
 }
 
 Status SourceMap::set_source_content(uint32_t source_index, std::string_view content) {
-  if (source_index >= sources.size())
+  if (source_index >= sources.size()) {
     return SourceMapError{SourceMapErrorKind::SourceIndexOutOfRange, {}};
+  }
   if (source_index < sources_content.size()) {
     sources_content[source_index].assign(content);
     return {};
