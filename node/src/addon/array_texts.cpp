@@ -1,0 +1,73 @@
+#include "array_texts.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zenvora::binding {
+namespace {
+
+Result<std::uint32_t, NodeApiError> array_length(napi_env env, napi_value value) {
+  bool is_array = false;
+  napi_status status = napi_is_array(env, value, &is_array);
+  if (status != napi_ok) return NodeApiError(status, "Failed to check given napi value is array");
+  if (!is_array) return NodeApiError(napi_invalid_arg, "Given napi value is not an array");
+  std::uint32_t length = 0;
+  status = napi_get_array_length(env, value, &length);
+  if (status != napi_ok) return NodeApiError(status, "Failed to get Array length");
+  return length;
+}
+
+// Built by appending: GCC 12 reports a false -Wrestrict for chains of operator+ on strings.
+NodeApiError indexed_error(napi_status status, std::string_view before, std::uint32_t index,
+                           std::string_view after) {
+  std::string reason(before);
+  reason.append("`").append(std::to_string(index)).append("`").append(after);
+  return NodeApiError(status, std::move(reason));
+}
+
+NodeApiError fetch_error(napi_status status, std::uint32_t index) {
+  return indexed_error(status, "Failed to get element with index ", index, "");
+}
+
+NodeApiError conversion_error(napi_status status, std::uint32_t index) {
+  return indexed_error(status, "Failed to convert element with index ", index,
+                       " into a UTF-8 string");
+}
+
+Result<std::string, NodeApiError> element_text(napi_env env, napi_value array,
+                                               std::uint32_t index) {
+  napi_value element = nullptr;
+  napi_status status = napi_get_element(env, array, index, &element);
+  if (status != napi_ok) return fetch_error(status, index);
+
+  std::size_t length = 0;
+  status = napi_get_value_string_utf8(env, element, nullptr, 0, &length);
+  if (status != napi_ok) return conversion_error(status, index);
+  std::string text(length, '\0');
+  std::size_t copied = 0;
+  // The buffer size counts the zero byte that Node-API writes after the text.
+  status = napi_get_value_string_utf8(env, element, text.data(), length + 1, &copied);
+  if (status != napi_ok) return conversion_error(status, index);
+  text.resize(std::min(text.find('\0'), text.size()));
+  return text;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>, NodeApiError> read_array_texts(napi_env env, napi_value value) {
+  auto length = array_length(env, value);
+  if (!length) return std::move(length).error();
+  std::vector<std::string> texts;
+  texts.reserve(length.value());
+  for (std::uint32_t index = 0; index < length.value(); ++index) {
+    auto text = element_text(env, value, index);
+    if (!text) return std::move(text).error();
+    texts.push_back(std::move(text).value());
+  }
+  return texts;
+}
+
+}  // namespace zenvora::binding

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <node_api.h>
+
+#include <string>
+#include <vector>
+
+#include "node_api_error.h"
+#include "zenvora/sourcemap/result.h"
+
+namespace zenvora::binding {
+
+/// The UTF-8 texts of the elements of the JavaScript array `value`, in order; each text ends at
+/// its first zero byte. Fails on a non-array, on a failing element fetch and on a non-string
+/// element, keeping Node-API's status.
+Result<std::vector<std::string>, NodeApiError> read_array_texts(napi_env env, napi_value value);
+
+}  // namespace zenvora::binding
