@@ -1,0 +1,42 @@
+#include "zenvora/core/base64.h"
+
+#include <cstddef>
+
+namespace zenvora::core {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+inline char digit(unsigned value) noexcept { return kAlphabet[value & 0x3Fu]; }
+
+}  // namespace
+
+void append_base64(std::string_view bytes, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + base64_encoded_length(bytes.size()));
+  char* cursor = out.data() + start;
+
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t whole_groups_end = bytes.size() - bytes.size() % 3;
+  for (std::size_t i = 0; i < whole_groups_end; i += 3) {
+    const unsigned group = (unsigned{in[i]} << 16) | (unsigned{in[i + 1]} << 8) | in[i + 2];
+    cursor[0] = digit(group >> 18);
+    cursor[1] = digit(group >> 12);
+    cursor[2] = digit(group >> 6);
+    cursor[3] = digit(group);
+    cursor += 4;
+  }
+
+  const std::size_t remainder = bytes.size() - whole_groups_end;
+  if (remainder == 0) return;
+  const unsigned first = in[whole_groups_end];
+  const unsigned second = remainder == 2 ? in[whole_groups_end + 1] : 0u;
+  const unsigned group = (first << 16) | (second << 8);
+  cursor[0] = digit(group >> 18);
+  cursor[1] = digit(group >> 12);
+  cursor[2] = remainder == 2 ? digit(group >> 6) : '=';
+  cursor[3] = '=';
+}
+
+}  // namespace zenvora::core

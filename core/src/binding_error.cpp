@@ -1,0 +1,39 @@
+#include "zenvora/core/binding_error.h"
+
+#include <string_view>
+#include <utility>
+
+namespace zenvora::core {
+
+namespace {
+
+constexpr std::string_view kPrefix = "[Zenvora-SourceMap] ";
+
+constexpr std::string_view kind_text(BindingErrorKind kind) noexcept {
+  switch (kind) {
+    case BindingErrorKind::Internal:
+      return "Internal SourceMap Error";
+    case BindingErrorKind::JsonSerialization:
+      return "JSON Serialization Error";
+    case BindingErrorKind::Utf8Encoding:
+      return "UTF8 Encoding Error";
+  }
+  return "Internal SourceMap Error";
+}
+
+}  // namespace
+
+BindingError BindingError::from_engine(sourcemap::SourceMapError error) {
+  return BindingError{std::move(error.reason), BindingErrorKind::Internal};
+}
+
+std::string BindingError::reason() const {
+  const std::string_view kind_part = kind_text(kind);
+  std::string text;
+  text.reserve(kPrefix.size() + kind_part.size() + (detail ? detail->size() + 2 : 0));
+  text.append(kPrefix).append(kind_part);
+  if (detail) text.append(", ").append(*detail);
+  return text;
+}
+
+}  // namespace zenvora::core

@@ -1,0 +1,23 @@
+#include "zenvora/core/thread_pool.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+namespace zenvora::core {
+
+void parallel_for_index(std::size_t count, const std::function<void(std::size_t)>& body) {
+  if (count == 0) return;
+  // A single element is not worth a hand-off to the pool.
+  if (count == 1) {
+    body(0);
+    return;
+  }
+  // Grain 1 with the default (auto) partitioner: the range is halved until there are about as
+  // many pieces as pool threads, and idle threads steal the rest.
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, 1),
+                    [&body](const tbb::blocked_range<std::size_t>& range) {
+                      for (std::size_t i = range.begin(); i != range.end(); ++i) body(i);
+                    });
+}
+
+}  // namespace zenvora::core

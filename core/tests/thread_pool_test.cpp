@@ -1,0 +1,54 @@
+#include "zenvora/core/thread_pool.h"
+
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace zenvora::core {
+namespace {
+
+std::vector<int> visit_counts(std::size_t count) {
+  std::vector<std::atomic<int>> visits(count);
+  parallel_for_index(count, [&](std::size_t index) { visits[index].fetch_add(1); });
+  std::vector<int> counts;
+  for (const std::atomic<int>& visit : visits) counts.push_back(visit.load());
+  return counts;
+}
+
+TEST(ParallelForIndex, VisitsEveryIndexExactlyOnce) {
+  for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                            std::size_t{1000}, std::size_t{100000}}) {
+    EXPECT_EQ(visit_counts(count), std::vector<int>(count, 1)) << count << " elements";
+  }
+}
+
+TEST(ParallelForIndex, RunsASingleElementOnTheCallingThread) {
+  std::thread::id ran_on;
+  parallel_for_index(1, [&](std::size_t) { ran_on = std::this_thread::get_id(); });
+  EXPECT_EQ(ran_on, std::this_thread::get_id());
+}
+
+TEST(ParallelForIndex, RunsEverythingOnTheCallingThreadWhenLimitedToOne) {
+  tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+  std::vector<std::thread::id> ran_on(64);
+  parallel_for_index(ran_on.size(),
+                     [&](std::size_t index) { ran_on[index] = std::this_thread::get_id(); });
+  EXPECT_EQ(ran_on, std::vector<std::thread::id>(64, std::this_thread::get_id()));
+}
+
+TEST(ParallelForIndex, ReturnsOnlyWhenEveryElementHasFinished) {
+  std::atomic<int> finished{0};
+  parallel_for_index(64, [&](std::size_t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished.fetch_add(1);
+  });
+  EXPECT_EQ(finished.load(), 64);
+}
+
+}  // namespace
+}  // namespace zenvora::core
