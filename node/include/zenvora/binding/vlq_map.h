@@ -32,8 +32,17 @@ struct VlqMapReadFault {
   std::string describe() const;
 };
 
+/// Spare bytes that must follow a text handed to `from_json_padded` for it to be read in place.
+inline constexpr std::size_t kJsonPadding = 64;
+
 /// Reads one JSON text (object shape or six-element array shape) into a record.
 Result<VlqMap, VlqMapReadFault> from_json(std::string_view json);
+
+/// Reads the `length` bytes at `data` like `from_json`; when `capacity` >= `length` +
+/// `kJsonPadding` (bytes readable from `data`, contents after `length` irrelevant) the text is
+/// read in place instead of being copied.
+Result<VlqMap, VlqMapReadFault> from_json_padded(const char* data, std::size_t length,
+                                                 std::size_t capacity);
 
 /// A view borrowing `record`'s texts: absent lists become empty, absent elements empty texts,
 /// and both offsets are left absent (mergeMaps reads every map at offset 0).

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "zenvora/binding/vlq_map.h"
+
+namespace zenvora::binding::record {
+
+/// A read fault while its position is still a byte offset into the text.
+struct JsonFault {
+  std::string message;
+  std::size_t offset = 0;
+};
+
+/// The fault with its offset turned into the 1-based line and byte column within `text`.
+VlqMapReadFault locate(JsonFault fault, std::string_view text);
+
+}  // namespace zenvora::binding::record
+
+// Returns the error of a failed `Result<void, JsonFault>` step from the enclosing function.
+#define ZV_RECORD_TRY(step)                       \
+  do {                                            \
+    if (auto zv_step_ = (step); !zv_step_.ok()) { \
+      return std::move(zv_step_).error();         \
+    }                                             \
+  } while (false)
