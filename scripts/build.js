@@ -4,6 +4,8 @@
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
+const { ensureSystemPackages } = require('./ensure-system-packages');
+const { ensureDevDependencies } = require('./ensure-dev-dependencies');
 
 const root = path.resolve(__dirname, '..');
 const buildDir = path.join(root, 'build', 'release');
@@ -12,6 +14,8 @@ function run(command, args) {
   execFileSync(command, args, { cwd: root, stdio: 'inherit' });
 }
 
+ensureSystemPackages();
+ensureDevDependencies();
 if (!fs.existsSync(path.join(buildDir, 'CMakeCache.txt'))) {
   run('cmake', ['-S', '.', '-B', buildDir, '-DCMAKE_BUILD_TYPE=Release']);
 }

@@ -1,0 +1,8 @@
+(function () {
+  'use strict';
+  function greet(name) {
+    return `Hello, ${name}!`;
+  }
+  console.log(greet("world"));
+})();
+//# sourceMappingURL=bundle.js.map

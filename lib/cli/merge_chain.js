@@ -1,0 +1,51 @@
+'use strict';
+const { CliError } = require('./errors');
+
+const FAILED_INDEX = /at index (\d+)/;
+
+function loadSourceMapClass() {
+  try {
+    return require('../../index.js').SourceMap;
+  } catch (error) {
+    const firstLine = error.message.split('\n')[0];
+    throw new CliError(`cannot load the native module (${firstLine}); build it with: npm run build`);
+  }
+}
+
+function describeModuleError(error) {
+  return error.code === undefined ? error.message : `${error.code}: ${error.message}`;
+}
+
+/**
+ * The map whose text the module rejected. A read fault names its index; an engine fault does
+ * not, so each map is then merged alone to find the first one that fails by itself.
+ */
+function findFailingMap(SourceMap, maps, error) {
+  const named = FAILED_INDEX.exec(error.message);
+  if (named) return maps[Number(named[1])];
+  return maps.find((map) => {
+    try {
+      SourceMap.mergeMaps([map.text]);
+      return false;
+    } catch {
+      return true;
+    }
+  });
+}
+
+/**
+ * Composes the chain `maps` ([{ label, text }], last transformation first) and returns the
+ * SourceMap instance. A module error becomes a CliError with the map's label, code and message.
+ */
+function mergeChain(maps) {
+  const SourceMap = loadSourceMapClass();
+  try {
+    return SourceMap.mergeMaps(maps.map((map) => map.text));
+  } catch (error) {
+    const failing = findFailingMap(SourceMap, maps, error);
+    const where = failing === undefined ? 'cannot compose the chain' : failing.label;
+    throw new CliError(`${where}: ${describeModuleError(error)}`);
+  }
+}
+
+module.exports = { mergeChain };
