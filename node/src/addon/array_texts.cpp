@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "zenvora/binding/vlq_map.h"
+
 namespace zenvora::binding {
 namespace {
 
@@ -37,8 +39,7 @@ NodeApiError conversion_error(napi_status status, std::uint32_t index) {
                        " into a UTF-8 string");
 }
 
-Result<std::string, NodeApiError> element_text(napi_env env, napi_value array,
-                                               std::uint32_t index) {
+Result<PaddedText, NodeApiError> element_text(napi_env env, napi_value array, std::uint32_t index) {
   napi_value element = nullptr;
   napi_status status = napi_get_element(env, array, index, &element);
   if (status != napi_ok) return fetch_error(status, index);
@@ -46,21 +47,23 @@ Result<std::string, NodeApiError> element_text(napi_env env, napi_value array,
   std::size_t length = 0;
   status = napi_get_value_string_utf8(env, element, nullptr, 0, &length);
   if (status != napi_ok) return conversion_error(status, index);
-  std::string text(length, '\0');
+  PaddedText text;
+  text.bytes.resize(length + kJsonPadding);
   std::size_t copied = 0;
-  // The buffer size counts the zero byte that Node-API writes after the text.
-  status = napi_get_value_string_utf8(env, element, text.data(), length + 1, &copied);
+  // Node-API writes a zero byte after the text, which the buffer size must count.
+  status = napi_get_value_string_utf8(env, element, text.bytes.data(), length + 1, &copied);
   if (status != napi_ok) return conversion_error(status, index);
-  text.resize(std::min(text.find('\0'), text.size()));
+  const std::string_view written(text.bytes.data(), std::min(copied, length));
+  text.length = std::min(written.find('\0'), written.size());
   return text;
 }
 
 }  // namespace
 
-Result<std::vector<std::string>, NodeApiError> read_array_texts(napi_env env, napi_value value) {
+Result<std::vector<PaddedText>, NodeApiError> read_array_texts(napi_env env, napi_value value) {
   auto length = array_length(env, value);
   if (!length) return std::move(length).error();
-  std::vector<std::string> texts;
+  std::vector<PaddedText> texts;
   texts.reserve(length.value());
   for (std::uint32_t index = 0; index < length.value(); ++index) {
     auto text = element_text(env, value, index);

@@ -2,6 +2,7 @@
 
 #include <node_api.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,16 @@
 
 namespace zenvora::binding {
 
+/// One UTF-8 text in a buffer that holds kJsonPadding spare bytes after it, so that the record
+/// reader can read it in place.
+struct PaddedText {
+  std::string bytes;
+  std::size_t length = 0;
+};
+
 /// The UTF-8 texts of the elements of the JavaScript array `value`, in order; each text ends at
 /// its first zero byte. Fails on a non-array, on a failing element fetch and on a non-string
 /// element, keeping Node-API's status.
-Result<std::vector<std::string>, NodeApiError> read_array_texts(napi_env env, napi_value value);
+Result<std::vector<PaddedText>, NodeApiError> read_array_texts(napi_env env, napi_value value);
 
 }  // namespace zenvora::binding

@@ -19,10 +19,12 @@ NodeApiError parse_error(std::size_t index, const VlqMapReadFault& fault) {
 
 }  // namespace
 
-Result<std::vector<VlqMap>, NodeApiError> read_records(const std::vector<std::string>& texts) {
+Result<std::vector<VlqMap>, NodeApiError> read_records(const std::vector<PaddedText>& texts) {
   std::vector<std::optional<ReadOutcome>> outcomes(texts.size());
-  core::parallel_for_index(
-      texts.size(), [&](std::size_t index) { outcomes[index].emplace(from_json(texts[index])); });
+  core::parallel_for_index(texts.size(), [&](std::size_t index) {
+    const PaddedText& text = texts[index];
+    outcomes[index].emplace(from_json_padded(text.bytes.data(), text.length, text.bytes.size()));
+  });
 
   // Scanning in index order reports the lowest failing index, whatever the scheduling was.
   std::vector<VlqMap> records;
