@@ -1,12 +1,26 @@
 #include "zenvora/core/base64.h"
 
+#include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace zenvora::core {
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two characters of every 12-bit value, so that a three-byte group takes two lookups.
+constexpr std::array<char, 8192> make_pair_table() {
+  std::array<char, 8192> table{};
+  for (std::size_t value = 0; value < 4096; ++value) {
+    table[2 * value] = kAlphabet[value >> 6];
+    table[2 * value + 1] = kAlphabet[value & 0x3F];
+  }
+  return table;
+}
+
+constexpr std::array<char, 8192> kPairs = make_pair_table();
 
 inline char digit(unsigned value) noexcept { return kAlphabet[value & 0x3Fu]; }
 
@@ -21,10 +35,8 @@ void append_base64(std::string_view bytes, std::string& out) {
   const std::size_t whole_groups_end = bytes.size() - bytes.size() % 3;
   for (std::size_t i = 0; i < whole_groups_end; i += 3) {
     const unsigned group = (unsigned{in[i]} << 16) | (unsigned{in[i + 1]} << 8) | in[i + 2];
-    cursor[0] = digit(group >> 18);
-    cursor[1] = digit(group >> 12);
-    cursor[2] = digit(group >> 6);
-    cursor[3] = digit(group);
+    std::memcpy(cursor, &kPairs[2 * (group >> 12)], 2);
+    std::memcpy(cursor + 2, &kPairs[2 * (group & 0xFFFu)], 2);
     cursor += 4;
   }
 
