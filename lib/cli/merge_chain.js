@@ -1,7 +1,7 @@
 'use strict';
 const { CliError } = require('./errors');
 
-const FAILED_INDEX = /at index (\d+)/;
+const FAILED_INDEX = /at index `?(\d+)`?/;
 
 function loadSourceMapClass() {
   try {

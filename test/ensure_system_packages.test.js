@@ -1,0 +1,51 @@
+'use strict';
+// What the set-up step does about missing Debian packages, with the system calls stubbed.
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { REQUIRED_PACKAGES, ensureSystemPackages } = require('../scripts/ensure-system-packages');
+
+function stubSystem({ installed, root, dpkg = true }) {
+  const calls = [];
+  return {
+    calls,
+    hasDpkg: () => dpkg,
+    isInstalled: (name) => installed.includes(name),
+    isRoot: () => root,
+    run: (command, args) => calls.push(['run', command, ...args]),
+    stop: (message) => calls.push(['stop', message]),
+    log: () => {},
+  };
+}
+
+const cases = [
+  { name: 'everything installed', installed: REQUIRED_PACKAGES, root: false, calls: [] },
+  { name: 'no dpkg on the machine', installed: [], root: true, dpkg: false, calls: [] },
+  {
+    name: 'root with two missing',
+    installed: REQUIRED_PACKAGES.filter((p) => p !== 'cmake' && p !== 'libtbb-dev'),
+    root: true,
+    calls: [
+      ['run', 'apt-get', 'update', '-qq'],
+      ['run', 'apt-get', 'install', '-y', '-qq', 'cmake', 'libtbb-dev'],
+    ],
+  },
+  {
+    name: 'a user with one missing',
+    installed: REQUIRED_PACKAGES.filter((p) => p !== 'libsimdjson-dev'),
+    root: false,
+    calls: [
+      [
+        'stop',
+        'Missing system packages: libsimdjson-dev\nInstall them with:\n' +
+          '  sudo apt-get update && sudo apt-get install -y libsimdjson-dev',
+      ],
+    ],
+  },
+];
+for (const { name, calls, ...machine } of cases) {
+  test(name, () => {
+    const system = stubSystem(machine);
+    ensureSystemPackages(system);
+    assert.deepEqual(system.calls, calls);
+  });
+}

@@ -1,0 +1,52 @@
+// Type-checked against index.d.ts through the package's "exports" (import condition).
+import { SourceMap } from 'zenvora-sourcemap';
+import type {
+  SourceMapDocument,
+  SourceMapError,
+  SourceMapErrorCode,
+  SourceMapExternal,
+  SourceMapInput,
+} from 'zenvora-sourcemap';
+
+const minified: SourceMapInput = { mappings: 'AAAA', sources: ['bundle.js'], names: ['greet'] };
+const bundle: SourceMapInput = { mappings: 'AAAA', sources: ['a.ts', null], sourcesContent: null };
+const map: SourceMap = SourceMap.mergeMaps([JSON.stringify(minified), JSON.stringify(bundle)]);
+
+const text: string = map.toString();
+const url: string = map.toUrl();
+const document = JSON.parse(text) as SourceMapDocument;
+const version: 3 = document.version;
+const file: null = document.file;
+
+const external: SourceMapExternal = map.toExternalSourcemap();
+const copy: SourceMap = SourceMap.newFromExternalSourcemap(external);
+const nothing: undefined = copy.toComment();
+const nothingEither: undefined = copy.toMap();
+
+try {
+  SourceMap.mergeMaps([]);
+} catch (error) {
+  const { code, message } = error as SourceMapError;
+  const known: SourceMapErrorCode = code;
+  const described: string = `${known}: ${message}`;
+}
+
+// @ts-expect-error JavaScript cannot construct the class
+new SourceMap();
+
+// @ts-expect-error mergeMaps takes an array of JSON texts, not one text
+SourceMap.mergeMaps(text);
+
+// @ts-expect-error the elements are JSON texts, not parsed maps
+SourceMap.mergeMaps([minified]);
+
+// @ts-expect-error only values made by toExternalSourcemap are accepted
+SourceMap.newFromExternalSourcemap({});
+
+// @ts-expect-error codes are Node-API status names
+const wrongCode: SourceMapErrorCode = 'EINVAL';
+
+// @ts-expect-error mappings is required in an input map
+const incomplete: SourceMapInput = { sources: [] };
+
+export { url, version, file, nothing, nothingEither, wrongCode, incomplete };
