@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "zenvora/sourcemap/compose.h"
@@ -233,6 +234,33 @@ TEST(MergeMaps, ABadViewAmongManyFailsTheWholeCall) {
       EXPECT_EQ(merged.error(), kEngineFailure) << row.name;
     }
   }
+}
+
+TEST(MergeMaps, ConcurrentCallsKeepTheirFailuresApart) {
+  const std::vector<EncodedMap> chain = random_chain(64, 5);
+  const std::vector<VlqMapView> good = views_of(chain);
+  std::vector<VlqMapView> bad = good;
+  bad[40].mappings = "AEAA";
+  MapResult reference = merge_maps(good);
+  const EncodedMap expected = encoded(reference);
+
+  // Callers on even threads always fail, those on odd threads never do.
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> callers;
+  for (std::size_t caller = 0; caller < mismatches.size(); ++caller) {
+    callers.emplace_back([&, caller] {
+      const bool failing = caller % 2 == 0;
+      for (int repeat = 0; repeat < 25; ++repeat) {
+        MapResult merged = merge_maps(failing ? bad : good);
+        const bool as_expected =
+            failing ? !merged.ok() && merged.error() == kEngineFailure
+                    : merged.ok() && sourcemap::write_vlq(merged.value()) == expected;
+        if (!as_expected) ++mismatches[caller];
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 TEST(MergeMaps, TwoBadViewsFailAlsoWithoutThePool) {
