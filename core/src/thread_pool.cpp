@@ -13,7 +13,8 @@ void parallel_for_index(std::size_t count, const std::function<void(std::size_t)
     return;
   }
   // Grain 1 with the default (auto) partitioner: the range is halved until there are about as
-  // many pieces as pool threads, and idle threads steal the rest.
+  // many pieces as pool threads, and idle threads steal the rest. The calling thread blocks
+  // inside and works on pieces meanwhile, so a pool limited to one thread runs them all here.
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, 1),
                     [&body](const tbb::blocked_range<std::size_t>& range) {
                       for (std::size_t i = range.begin(); i != range.end(); ++i) body(i);
