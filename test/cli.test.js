@@ -70,6 +70,12 @@ describe('the example chain', () => {
     assert.deepEqual(document.sources, ['bundle.js', 'greet.js', 'greet.ts']);
   });
 
+  test('examples/compose.js, the API example, prints the composed document', () => {
+    const result = spawnSync(process.execPath, [path.join(examples, 'compose.js')], { encoding: 'utf8' });
+    assert.equal(result.status, 0, result.stderr);
+    assert.equal(result.stdout, `${EXAMPLE_DOCUMENT}\n`);
+  });
+
   test('MAP... and --follow write the same document', () => {
     const named = runTool([
       'examples/bundle.min.js.map',

@@ -1,0 +1,93 @@
+'use strict';
+// A tiny native module standing in for "other native code" in the same process: it makes
+// external values with payloads of its choice and wraps objects with data of its own. It is
+// compiled on first use with the system C compiler; `load()` gives null when that is not
+// possible, and the tests that need it skip.
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const source = String.raw`
+#include <node_api.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+static void release(napi_env env, void* data, void* hint) { (void)env; (void)hint; free(data); }
+
+/* externalWithPayload(tag: bigint, target: bigint): an external over a 16-byte {tag, target}. */
+static napi_value external_with_payload(napi_env env, napi_callback_info info) {
+  size_t argc = 2;
+  napi_value argv[2];
+  napi_get_cb_info(env, info, &argc, argv, NULL, NULL);
+  uint64_t* payload = malloc(2 * sizeof(uint64_t));
+  bool lossless = false;
+  napi_get_value_bigint_uint64(env, argv[0], &payload[0], &lossless);
+  napi_get_value_bigint_uint64(env, argv[1], &payload[1], &lossless);
+  napi_value external;
+  napi_create_external(env, payload, release, NULL, &external);
+  return external;
+}
+
+/* externalWithNullData(): an external whose data pointer is null. */
+static napi_value external_with_null_data(napi_env env, napi_callback_info info) {
+  (void)info;
+  napi_value external;
+  napi_create_external(env, NULL, NULL, NULL, &external);
+  return external;
+}
+
+/* wrap(object): wraps object with a small block of foreign data; true on success. */
+static napi_value wrap(napi_env env, napi_callback_info info) {
+  size_t argc = 1;
+  napi_value object;
+  napi_get_cb_info(env, info, &argc, &object, NULL, NULL);
+  int* data = calloc(1, sizeof(int));
+  napi_status status = napi_wrap(env, object, data, release, NULL, NULL);
+  if (status != napi_ok) free(data);
+  napi_value result;
+  napi_get_boolean(env, status == napi_ok, &result);
+  return result;
+}
+
+NAPI_MODULE_INIT() {
+  napi_property_descriptor functions[] = {
+      {"externalWithPayload", NULL, external_with_payload, NULL, NULL, NULL, napi_default, NULL},
+      {"externalWithNullData", NULL, external_with_null_data, NULL, NULL, NULL, napi_default, NULL},
+      {"wrap", NULL, wrap, NULL, NULL, NULL, napi_default, NULL},
+  };
+  napi_define_properties(env, exports, 3, functions);
+  return exports;
+}
+`;
+
+function nodeApiIncludeDirs() {
+  return [
+    path.resolve(process.execPath, '../../include/node'),
+    path.resolve(__dirname, '../../node_modules/node-api-headers/include'),
+    '/usr/include/node',
+  ].filter((dir) => fs.existsSync(path.join(dir, 'node_api.h')));
+}
+
+let loaded;
+
+/** The foreign module, or null when it cannot be built here. */
+function load() {
+  if (loaded !== undefined) return loaded;
+  loaded = null;
+  const includeDirs = nodeApiIncludeDirs();
+  if (includeDirs.length === 0) return loaded;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zv-foreign-'));
+  const sourceFile = path.join(dir, 'foreign.c');
+  const output = path.join(dir, 'foreign.node');
+  fs.writeFileSync(sourceFile, source);
+  const compiled = spawnSync(
+    process.env.CC || 'cc',
+    ['-shared', '-fPIC', '-DNAPI_VERSION=8', `-I${includeDirs[0]}`, '-o', output, sourceFile],
+    { encoding: 'utf8' },
+  );
+  if (compiled.status === 0) loaded = require(output);
+  return loaded;
+}
+
+module.exports = { load };
