@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "print_encoded_map.h"
 #include "zenvora/sourcemap/compose.h"
 #include "zenvora/sourcemap/vlq_writer.h"
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "print_encoded_map.h"
+
 namespace zenvora::core {
 namespace {
 
