@@ -14,12 +14,15 @@ namespace zenvora::binding {
 
 /// One input map record, read from its JSON text. Owns all its texts.
 struct VlqMap {
-  std::string mappings;
-  std::optional<std::vector<std::optional<std::string>>> sources;
-  std::optional<std::vector<std::optional<std::string>>> sources_content;
-  std::optional<std::vector<std::string>> names;
-  std::optional<int64_t> line_offset;
-  std::optional<int64_t> column_offset;
+  std::string mappings{};
+  std::optional<std::vector<std::optional<std::string>>> sources{};
+  std::optional<std::vector<std::optional<std::string>>> sources_content{};
+  std::optional<std::vector<std::string>> names{};
+  std::optional<int64_t> line_offset{};
+  std::optional<int64_t> column_offset{};
+
+  /// Field-by-field equality.
+  bool operator==(const VlqMap&) const = default;
 };
 
 /// Why a text is not a valid record, and where (1-based line and column) the fault was found.
