@@ -17,8 +17,48 @@ constexpr uint8_t kDigitDataMask = 31;
 
 /// The signed number held by a VLQ accumulator: the lowest bit is the sign, the rest the magnitude.
 constexpr int64_t signed_from_vlq(uint64_t accumulator) noexcept {
-  const auto magnitude = static_cast<int64_t>(accumulator >> 1);
-  return (accumulator & 1) != 0 ? -magnitude : magnitude;
+  const uint64_t negative = accumulator & 1;
+  // Negates the magnitude when the sign bit is set, without a branch.
+  return static_cast<int64_t>(((accumulator >> 1) ^ (0 - negative)) + negative);
+}
+
+/// One VLQ number read from a text: where the text continues and the number, or the fault.
+struct VlqRead {
+  const char* next;
+  int64_t value;
+  bool ok;
+  SourceMapErrorKind error;
+};
+
+VlqRead vlq_fault(SourceMapErrorKind kind) noexcept { return {nullptr, 0, false, kind}; }
+
+/// Reads one VLQ number from `cursor` on, checking every byte. Kept out of line and free of the
+/// reader's state, so that the reader's running values can live in registers.
+[[gnu::noinline]] VlqRead read_vlq_digit_by_digit(const char* cursor, const char* end) noexcept {
+  uint64_t accumulator = 0;
+  unsigned shift = 0;
+  for (int digits_read = 0;; ++digits_read) {
+    if (cursor == end) return vlq_fault(SourceMapErrorKind::VlqUnexpectedEnd);
+    const uint8_t digit = kBase64DigitValues[static_cast<uint8_t>(*cursor++)];
+    if (digit == kNotADigit) return vlq_fault(SourceMapErrorKind::VlqInvalidBase64);
+    if (digits_read == kMaxVlqDigits) return vlq_fault(SourceMapErrorKind::VlqOverflow);
+    // At the thirteenth digit (shift 60) the bits above bit 63 fall away.
+    accumulator |= static_cast<uint64_t>(digit & kDigitDataMask) << shift;
+    shift += 5;
+    if ((digit & kVlqContinuationBit) == 0) break;
+  }
+  return {cursor, signed_from_vlq(accumulator), true, SourceMapErrorKind::VlqUnexpectedEnd};
+}
+
+/// Line `line` of `map`, created if needed, with room for `expected_size` entries if it is new.
+[[gnu::noinline]] MappingLine& line_for_storing(SourceMap& map, uint32_t line,
+                                                std::size_t expected_size) {
+  MappingLine& found = map.line_at(line);
+  // Growing every line's list by doubling costs several allocations per line; neighbouring
+  // lines of one file tend to hold similar numbers of segments, so the previous line's count is
+  // a good first size.
+  if (found.entries.empty()) found.entries.reserve(expected_size);
+  return found;
 }
 
 /// Reads the segments of one mappings text into a map, keeping the running values of the format.
@@ -39,7 +79,7 @@ class MappingsTextReader {
         column_(column_offset) {}
 
   /// Reads the whole text; the first fault ends the reading.
-  Status read() {
+  [[gnu::always_inline]] Status read() {
     while (cursor_ != end_) {
       const char next = *cursor_;
       if (next == ',') {
@@ -71,10 +111,11 @@ class MappingsTextReader {
     ++line_;
     if (line_is_negative_ && line_ == 0) line_is_negative_ = false;
     column_ = column_offset_;
+    if (current_line_ != nullptr) previous_line_size_ = current_line_->entries.size();
     current_line_ = nullptr;
   }
 
-  bool read_segment() {
+  [[gnu::always_inline]] bool read_segment() {
     int64_t delta = 0;
     if (!read_vlq(delta) || !update(column_, delta)) return false;
     if (at_segment_end()) {
@@ -102,16 +143,21 @@ class MappingsTextReader {
     return true;
   }
 
-  void store(const Mapping& mapping) {
+  [[gnu::always_inline]] void store(const Mapping& mapping) {
     if (line_is_negative_) return;
     // Only the first stored segment of a line looks the line up; line_at may move the lines,
     // which is harmless because the pointer is dropped at the next ";".
-    if (current_line_ == nullptr) current_line_ = &map_.line_at(static_cast<uint32_t>(line_));
+    if (current_line_ == nullptr) [[unlikely]]
+      start_storing_line();
     current_line_->add_mapping(mapping);
   }
 
+  [[gnu::always_inline]] void start_storing_line() {
+    current_line_ = &line_for_storing(map_, static_cast<uint32_t>(line_), previous_line_size_);
+  }
+
   /// Adds `delta` to a running value, which must stay within 0 to 4294967295.
-  bool update(int64_t& value, int64_t delta) noexcept {
+  [[gnu::always_inline]] bool update(int64_t& value, int64_t delta) noexcept {
     int64_t sum = 0;
     if (__builtin_add_overflow(value, delta, &sum)) return fail(SourceMapErrorKind::ValueTooLarge);
     if (static_cast<uint64_t>(sum) > static_cast<uint64_t>(kMaxRunningValue)) [[unlikely]] {
@@ -121,34 +167,26 @@ class MappingsTextReader {
     return true;
   }
 
-  bool read_vlq(int64_t& number) noexcept {
-    if (cursor_ == end_) return fail(SourceMapErrorKind::VlqUnexpectedEnd);
-    const uint8_t digit = kBase64DigitValues[static_cast<uint8_t>(*cursor_++)];
-    // Most fields are a single digit; kNotADigit is above the continuation bit too.
-    if (digit < kVlqContinuationBit) [[likely]] {
-      number = signed_from_vlq(digit);
-      return true;
+  [[gnu::always_inline]] bool read_vlq(int64_t& number) noexcept {
+    // Nearly all fields take one or two digits: decode those without a data-dependent branch,
+    // since digit counts vary at random from field to field.
+    if (end_ - cursor_ >= 2) [[likely]] {
+      const uint8_t first = kBase64DigitValues[static_cast<uint8_t>(cursor_[0])];
+      const uint8_t second = kBase64DigitValues[static_cast<uint8_t>(cursor_[1])];
+      const unsigned continued = (first >> 5) & 1u;
+      // Not a digit (kNotADigit has bit 6), or a second digit that is continued or not a digit.
+      if (((first >> 6) | (continued & (second >> 5))) == 0) [[likely]] {
+        const uint64_t second_bits = static_cast<uint64_t>(second & kDigitDataMask) << 5;
+        number =
+            signed_from_vlq((first & kDigitDataMask) | (second_bits & (0 - uint64_t{continued})));
+        cursor_ += 1 + continued;
+        return true;
+      }
     }
-    if (digit == kNotADigit) return fail(SourceMapErrorKind::VlqInvalidBase64);
-    return read_continued_vlq(digit, number);
-  }
-
-  bool read_continued_vlq(uint8_t first_digit, int64_t& number) noexcept {
-    uint64_t accumulator = first_digit & kDigitDataMask;
-    int digits_read = 1;
-    unsigned shift = 5;
-    uint8_t digit = first_digit;
-    while ((digit & kVlqContinuationBit) != 0) {
-      if (cursor_ == end_) return fail(SourceMapErrorKind::VlqUnexpectedEnd);
-      digit = kBase64DigitValues[static_cast<uint8_t>(*cursor_++)];
-      if (digit == kNotADigit) return fail(SourceMapErrorKind::VlqInvalidBase64);
-      if (digits_read == kMaxVlqDigits) return fail(SourceMapErrorKind::VlqOverflow);
-      // At the thirteenth digit (shift 60) the bits above bit 63 fall away.
-      accumulator |= static_cast<uint64_t>(digit & kDigitDataMask) << shift;
-      shift += 5;
-      ++digits_read;
-    }
-    number = signed_from_vlq(accumulator);
+    const VlqRead slow = read_vlq_digit_by_digit(cursor_, end_);
+    if (!slow.ok) return fail(slow.error);
+    cursor_ = slow.next;
+    number = slow.value;
     return true;
   }
 
@@ -161,6 +199,7 @@ class MappingsTextReader {
   uint64_t line_;
   bool line_is_negative_;
   MappingLine* current_line_ = nullptr;
+  std::size_t previous_line_size_ = 1;
   const int64_t column_offset_;
   int64_t column_;
   int64_t source_ = 0;

@@ -10,8 +10,12 @@ namespace zenvora::sourcemap {
 namespace {
 
 // A difference of two 32-bit values takes at most 7 digits; a segment has at most 5 fields and
-// one leading ",".
-constexpr std::size_t kMaxSegmentBytes = 5 * 7 + 1;
+// one leading ","; the three-digit writer may store two spare bytes past the last digit.
+constexpr std::size_t kMaxSegmentBytes = 5 * 7 + 1 + 2;
+constexpr uint64_t kDataMask = 31;
+constexpr uint64_t kOneDigitLimit = 1u << 5;
+constexpr uint64_t kTwoDigitLimit = 1u << 10;
+constexpr uint64_t kThreeDigitLimit = 1u << 15;
 // Typical segments take 5 to 8 bytes; sizing for 8 avoids regrowing in nearly every map.
 constexpr std::size_t kExpectedSegmentBytes = 8;
 
@@ -36,13 +40,34 @@ class TextCursor {
   /// Appends the base64 VLQ digits of `value`; room must have been ensured.
   void put_vlq(int64_t value) noexcept {
     // Sign in the lowest bit; the magnitude is taken in unsigned arithmetic to avoid overflow.
-    uint64_t rest = value >= 0 ? static_cast<uint64_t>(value) << 1
-                               : ((0 - static_cast<uint64_t>(value)) << 1) | 1;
-    while (rest >= kVlqContinuationBit) {
-      *cursor_++ = kBase64DigitChars[(rest & (kVlqContinuationBit - 1)) | kVlqContinuationBit];
-      rest >>= 5;
+    const uint64_t negative = static_cast<uint64_t>(value) >> 63;
+    const uint64_t magnitude = (static_cast<uint64_t>(value) ^ (0 - negative)) + negative;
+    const uint64_t coded = (magnitude << 1) | negative;
+    if (coded < kThreeDigitLimit) [[likely]] {
+      put_up_to_three_digits(coded);
+    } else {
+      put_digit_by_digit(coded);
     }
-    *cursor_++ = kBase64DigitChars[rest];
+  }
+
+  // Digit counts vary at random from field to field, so up to three digits are written without a
+  // branch: all three bytes are stored and the cursor moves by the number that count. Room for a
+  // whole segment has been ensured, so the spare bytes stay inside the buffer.
+  void put_up_to_three_digits(uint64_t coded) noexcept {
+    const uint64_t has_second = coded >= kOneDigitLimit;
+    const uint64_t has_third = coded >= kTwoDigitLimit;
+    cursor_[0] = kBase64DigitChars[(coded & kDataMask) | (has_second << 5)];
+    cursor_[1] = kBase64DigitChars[((coded >> 5) & kDataMask) | (has_third << 5)];
+    cursor_[2] = kBase64DigitChars[coded >> 10];
+    cursor_ += 1 + has_second + has_third;
+  }
+
+  void put_digit_by_digit(uint64_t coded) noexcept {
+    while (coded >= kOneDigitLimit) {
+      *cursor_++ = kBase64DigitChars[(coded & kDataMask) | kVlqContinuationBit];
+      coded >>= 5;
+    }
+    *cursor_++ = kBase64DigitChars[coded];
   }
 
   void finish() { out_.resize(static_cast<std::size_t>(cursor_ - out_.data())); }
