@@ -1,0 +1,84 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const { types } = require('node:util');
+const { SourceMap } = require('./helpers/addon.js');
+const foreignAddon = require('./helpers/foreign_addon.js');
+const maps = require('./helpers/maps.js');
+const { recordlessInstance } = require('./helpers/receivers.js');
+
+const { bundle, minified, texts } = maps;
+const payloadTag = 0x4b506379d40565c5n;
+const notOurs = 'External value does not hold a wrapped object of the `SourceMap` type';
+
+test('an adopted external gives an equal, independent copy', () => {
+  const source = SourceMap.mergeMaps(texts(minified, bundle));
+  const external = source.toExternalSourcemap();
+  assert.ok(types.isExternal(external));
+  const copy = SourceMap.newFromExternalSourcemap(external);
+  assert.ok(copy instanceof SourceMap);
+  assert.notEqual(copy, source);
+  assert.equal(copy.toString(), maps.minifiedThroughBundleDocument);
+  assert.equal(copy.toUrl(), source.toUrl());
+  assert.equal(source.toString(), maps.minifiedThroughBundleDocument);
+  // Adopting again after both were used still copies the same map.
+  assert.equal(SourceMap.newFromExternalSourcemap(external).toString(), maps.minifiedThroughBundleDocument);
+});
+
+test('each call makes a new external value, and every one adopts to an equal copy', () => {
+  const source = SourceMap.mergeMaps(texts(bundle));
+  const first = source.toExternalSourcemap();
+  const second = source.toExternalSourcemap();
+  assert.notEqual(first, second);
+  for (const external of [first, second]) {
+    assert.equal(SourceMap.newFromExternalSourcemap(external).toString(), maps.bundleDocument);
+  }
+});
+
+test('an external adopted after its instance was collected gives an equal copy', () => {
+  const script = path.join(__dirname, 'helpers', 'adopt_after_collection.js');
+  const child = spawnSync(process.execPath, ['--expose-gc', script], { encoding: 'utf8', env: process.env });
+  assert.equal(child.signal, null, child.stderr);
+  assert.equal(child.status, 0, child.stderr);
+  assert.deepEqual(JSON.parse(child.stdout), { collected: true, equal: true });
+});
+
+test('values that are not external values are refused', () => {
+  for (const argument of [1, 'external', {}, null, undefined, [], SourceMap.mergeMaps(texts(bundle))]) {
+    assert.throws(() => SourceMap.newFromExternalSourcemap(argument), {
+      code: 'InvalidArg',
+      message: 'Failed to get external value',
+    });
+  }
+  assert.throws(() => SourceMap.newFromExternalSourcemap(), {
+    code: 'InvalidArg',
+    message: 'Failed to get external value',
+  });
+});
+
+test('external values of other native code are refused', (t) => {
+  const foreign = foreignAddon.load();
+  if (!foreign) return t.skip('no C compiler to build the foreign module');
+  const externals = [
+    { name: 'another tag', value: foreign.externalWithPayload(payloadTag ^ 1n, 0x1000n) },
+    { name: 'zero target', value: foreign.externalWithPayload(payloadTag, 0n) },
+    { name: 'null data', value: foreign.externalWithNullData() },
+  ];
+  for (const { name, value } of externals) {
+    assert.throws(() => SourceMap.newFromExternalSourcemap(value), (error) => {
+      assert.equal(error.code, 'InvalidArg', name);
+      assert.equal(error.message, notOurs, name);
+      return true;
+    });
+  }
+});
+
+test('toExternalSourcemap refuses a class object without a record', () => {
+  assert.throws(() => recordlessInstance().toExternalSourcemap(), {
+    code: 'InvalidArg',
+    message: 'Failed to unwrap shared reference of `SourceMap` type from napi value',
+  });
+  assert.throws(() => SourceMap.prototype.toExternalSourcemap.call({}), TypeError);
+});
