@@ -27,10 +27,8 @@ JsonFault type_fault(const JsonValueHead& head, std::string_view expected) {
   return JsonFault{invalid_type(describe(head), expected), head.offset};
 }
 
-Result<JsonValueHead, JsonFault> read_head(JsonCursor& cursor) { return read_value_head(cursor); }
-
 Step read_text(JsonCursor& cursor, std::string& out) {
-  auto head = read_head(cursor);
+  auto head = read_value_head(cursor);
   if (!head.ok()) return std::move(head).error();
   if (head.value().kind != JsonKind::String) return type_fault(head.value(), kExpectedString);
   out = std::move(head.value().text);
@@ -42,7 +40,7 @@ Step read_text(JsonCursor& cursor, std::string& out) {
 template <class Element>
 Step read_text_list(JsonCursor& cursor, std::optional<std::vector<Element>>& out) {
   constexpr bool kNullElements = !std::is_same_v<Element, std::string>;
-  auto head = read_head(cursor);
+  auto head = read_value_head(cursor);
   if (!head.ok()) return std::move(head).error();
   if (head.value().kind == JsonKind::Null) return {};
   if (head.value().kind != JsonKind::Array) return type_fault(head.value(), kExpectedSequence);
@@ -54,7 +52,7 @@ Step read_text_list(JsonCursor& cursor, std::optional<std::vector<Element>>& out
     return {};
   }
   while (true) {
-    auto element = read_head(cursor);
+    auto element = read_value_head(cursor);
     if (!element.ok()) return std::move(element).error();
     if (element.value().kind == JsonKind::String) {
       list.emplace_back(std::move(element.value().text));
@@ -73,7 +71,7 @@ Step read_text_list(JsonCursor& cursor, std::optional<std::vector<Element>>& out
 }
 
 Step read_offset(JsonCursor& cursor, std::optional<int64_t>& out) {
-  auto head = read_head(cursor);
+  auto head = read_value_head(cursor);
   if (!head.ok()) return std::move(head).error();
   const JsonValueHead& value = head.value();
   if (value.kind == JsonKind::Null) return {};
@@ -186,7 +184,7 @@ Step read_array_shape(JsonCursor& cursor, VlqMap& record) {
 
 Step read_record(JsonCursor& cursor, VlqMap& record) {
   cursor.skip_whitespace();
-  auto head = read_head(cursor);
+  auto head = read_value_head(cursor);
   if (!head.ok()) return std::move(head).error();
   switch (head.value().kind) {
     case JsonKind::Object:

@@ -9,6 +9,8 @@ namespace zenvora::binding {
 // read again by the exact reader, which alone decides faults and their positions.
 Result<VlqMap, VlqMapReadFault> from_json_padded(const char* data, std::size_t length,
                                                  std::size_t capacity) {
+  // An empty text may come without an address; the exact reader faults it without reading.
+  if (length == 0) return record::read_record_exact({});
   if (std::optional<VlqMap> record = record::read_record_fast(data, length, capacity)) {
     return std::move(*record);
   }
@@ -16,9 +18,7 @@ Result<VlqMap, VlqMapReadFault> from_json_padded(const char* data, std::size_t l
 }
 
 Result<VlqMap, VlqMapReadFault> from_json(std::string_view json) {
-  // An empty view may have no address; the fast reader copies from it.
-  const char* data = json.data() != nullptr ? json.data() : "";
-  return from_json_padded(data, json.size(), json.size());
+  return from_json_padded(json.data(), json.size(), json.size());
 }
 
 }  // namespace zenvora::binding
