@@ -1,0 +1,74 @@
+'use strict';
+// Eight worker threads load the module and merge chains in a loop while the main thread does
+// too: every document equals the one merged on a single thread, and no thread can construct the
+// class directly. ZV_RELIABILITY_FULL=1 runs ten times as many rounds.
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { test } = require('node:test');
+const { Worker } = require('node:worker_threads');
+const { SourceMap } = require('../helpers/addon.js');
+const { allChains } = require('./chains.js');
+
+const WORKERS = 8;
+const ROUNDS = process.env.ZV_RELIABILITY_FULL === '1' ? 400 : 40;
+
+function runWorker(workerData) {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker(path.join(__dirname, 'merge_worker.js'), { workerData });
+    let report;
+    worker.once('message', (message) => {
+      report = message;
+    });
+    worker.once('error', reject);
+    worker.once('exit', (code) => {
+      if (code !== 0 || report === undefined) reject(new Error(`worker exited with code ${code}`));
+      else resolve(report);
+    });
+  });
+}
+
+test('workers and the main thread merge the same chains to the same documents', async () => {
+  const chains = allChains();
+  const expected = chains.map((chain) => SourceMap.mergeMaps(chain).toString());
+  const workers = Array.from({ length: WORKERS }, () => runWorker({ chains, expected, iterations: ROUNDS }));
+
+  let finished = false;
+  const all = Promise.all(workers).finally(() => {
+    finished = true;
+  });
+  let mainRounds = 0;
+  let mainMismatches = 0;
+  let mainAccepted = 0;
+  while (!finished) {
+    chains.forEach((chain, i) => {
+      if (SourceMap.mergeMaps(chain).toString() !== expected[i]) mainMismatches += 1;
+    });
+    try {
+      new SourceMap(); // eslint-disable-line no-new
+      mainAccepted += 1;
+    } catch {
+      // refused, as it must be
+    }
+    mainRounds += 1;
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+
+  const reports = await all;
+  assert.equal(reports.length, WORKERS);
+  for (const report of reports) {
+    assert.deepEqual(report, { mismatches: 0, acceptedConstructions: 0, rounds: ROUNDS });
+  }
+  assert.equal(mainMismatches, 0);
+  assert.equal(mainAccepted, 0, 'direct constructions on the main thread are refused');
+  assert.ok(mainRounds > 0);
+});
+
+test('a worker that loads the module and exits leaves the other threads working', async () => {
+  const chains = allChains().slice(0, 2);
+  const expected = chains.map((chain) => SourceMap.mergeMaps(chain).toString());
+  for (let i = 0; i < 4; i += 1) {
+    const report = await runWorker({ chains, expected, iterations: 1 });
+    assert.equal(report.mismatches, 0);
+  }
+  assert.equal(SourceMap.mergeMaps(chains[1]).toString(), expected[1]);
+});
