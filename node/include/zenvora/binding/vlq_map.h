@@ -25,7 +25,10 @@ struct VlqMap {
   bool operator==(const VlqMap&) const = default;
 };
 
-/// Why a text is not a valid record, and where (1-based line and column) the fault was found.
+/// Why a text is not a valid record, and where the fault was found: 1-based line and byte column
+/// of the offending value's first byte, the repeated key, the closing bracket of an object without
+/// `mappings` or of a short array, or the character that breaks the JSON (the end of the text
+/// when it stops early).
 struct VlqMapReadFault {
   std::string message;
   std::size_t line = 1;
