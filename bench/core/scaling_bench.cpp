@@ -1,0 +1,47 @@
+// The read and build stages of a case with the pool limited to one thread and with all of it:
+// the ratio of the two is the parallel speed-up of the stages that run on the pool.
+
+#include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
+
+#include <string>
+
+#include "pipeline_stages.h"
+#include "registration.h"
+
+namespace zenvora::bench {
+
+namespace {
+
+void bench_read_build(benchmark::State& state, const CaseTexts& texts) {
+  const auto threads = static_cast<std::size_t>(state.range(0));
+  const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+  for (auto _ : state) {
+    auto records = read_records(texts);
+    if (!records) return state.SkipWithError("a text is not a valid record");
+    auto maps = build_maps(make_views(*records));
+    if (!maps) return state.SkipWithError("a map does not build");
+    benchmark::DoNotOptimize(maps);
+  }
+  state.counters["threads"] = static_cast<double>(threads);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(texts.total_bytes));
+}
+
+}  // namespace
+
+void register_scaling_benchmarks(const std::vector<CaseTexts>& cases) {
+  const auto all_threads = static_cast<int64_t>(tbb::info::default_concurrency());
+  for (const CaseTexts& texts : cases) {
+    benchmark::RegisterBenchmark(("read_build/" + texts.name).c_str(),
+                                 [&texts](benchmark::State& s) { bench_read_build(s, texts); })
+        ->ArgName("threads")
+        ->Arg(1)
+        ->Arg(all_threads)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.5);
+  }
+}
+
+}  // namespace zenvora::bench

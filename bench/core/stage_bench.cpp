@@ -1,0 +1,143 @@
+// Each stage of one mergeMaps + toString call timed alone on a generated case, for the
+// breakdown that bench/js/breakdown.js prints next to the JavaScript-side timings.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "pipeline_stages.h"
+#include "registration.h"
+#include "zenvora/core/merge.h"
+#include "zenvora/core/native_source_map.h"
+#include "zenvora/sourcemap/json_writer.h"
+#include "zenvora/sourcemap/vlq_writer.h"
+
+namespace zenvora::bench {
+
+namespace {
+
+void set_bytes(benchmark::State& state, std::size_t bytes) {
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+
+// The inputs of every stage, made once per benchmark outside the timing.
+struct Prepared {
+  std::vector<binding::VlqMap> records;
+  std::vector<core::VlqMapView> views;
+  std::vector<sourcemap::SourceMap> maps;
+  sourcemap::SourceMap merged;
+  sourcemap::EncodedMap encoded;
+};
+
+std::optional<Prepared> prepare(const CaseTexts& texts) {
+  Prepared prepared;
+  auto records = read_records(texts);
+  if (!records) return std::nullopt;
+  prepared.records = std::move(*records);
+  prepared.views = make_views(prepared.records);
+  auto maps = build_maps(prepared.views);
+  if (!maps) return std::nullopt;
+  prepared.maps = *maps;
+  auto merged = compose_chain(*maps);
+  if (!merged) return std::nullopt;
+  prepared.merged = std::move(*merged);
+  prepared.encoded = sourcemap::write_vlq(prepared.merged);
+  return prepared;
+}
+
+void bench_from_json(benchmark::State& state, const CaseTexts& texts) {
+  for (auto _ : state) {
+    auto records = read_records(texts);
+    if (!records) return state.SkipWithError("a text is not a valid record");
+    benchmark::DoNotOptimize(records);
+  }
+  set_bytes(state, texts.total_bytes);
+}
+
+void bench_to_view(benchmark::State& state, const Prepared& prepared, const CaseTexts& texts) {
+  for (auto _ : state) benchmark::DoNotOptimize(make_views(prepared.records));
+  set_bytes(state, texts.total_bytes);
+}
+
+void bench_build_map(benchmark::State& state, const Prepared& prepared, const CaseTexts& texts) {
+  for (auto _ : state) {
+    auto maps = build_maps(prepared.views);
+    if (!maps) return state.SkipWithError("a map does not build");
+    benchmark::DoNotOptimize(maps);
+  }
+  set_bytes(state, texts.total_bytes);
+}
+
+void bench_extends_chain(benchmark::State& state, const Prepared& prepared,
+                         const CaseTexts& texts) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<sourcemap::SourceMap> maps = prepared.maps;
+    state.ResumeTiming();
+    auto merged = compose_chain(maps);
+    if (!merged) return state.SkipWithError("composition failed");
+    state.PauseTiming();
+    { const auto released = std::move(merged); }
+    state.ResumeTiming();
+  }
+  set_bytes(state, texts.total_bytes);
+}
+
+void bench_write_vlq(benchmark::State& state, Prepared& prepared) {
+  for (auto _ : state) benchmark::DoNotOptimize(sourcemap::write_vlq(prepared.merged));
+  set_bytes(state, prepared.encoded.mappings.size());
+}
+
+void bench_to_json(benchmark::State& state, const Prepared& prepared) {
+  std::size_t length = 0;
+  for (auto _ : state) {
+    std::string document = sourcemap::to_json(prepared.encoded);
+    length = document.size();
+    benchmark::DoNotOptimize(document);
+  }
+  set_bytes(state, length);
+}
+
+// Everything native in one call and its toString, for comparison with the sum of the stages.
+void bench_native_total(benchmark::State& state, const CaseTexts& texts) {
+  for (auto _ : state) {
+    auto records = read_records(texts);
+    if (!records) return state.SkipWithError("a text is not a valid record");
+    const auto views = make_views(*records);
+    auto merged = core::merge_maps(views);
+    if (!merged.ok()) return state.SkipWithError("merge failed");
+    core::NativeSourceMap record{std::move(merged).value(), std::nullopt};
+    auto document = core::encode_document(record);
+    benchmark::DoNotOptimize(document);
+  }
+  set_bytes(state, texts.total_bytes);
+}
+
+}  // namespace
+
+void register_stage_benchmarks(const std::vector<CaseTexts>& cases) {
+  for (const CaseTexts& texts : cases) {
+    // Prepared data lives for the whole program, like the registered benchmarks.
+    auto* prepared = new std::optional<Prepared>(prepare(texts));
+    if (!*prepared) continue;
+    Prepared& p = **prepared;
+    const std::string prefix = "stage/" + texts.name + "/";
+    auto add = [&](const std::string& stage, auto body) {
+      benchmark::RegisterBenchmark((prefix + stage).c_str(), body)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MinTime(0.3);
+    };
+    add("from_json", [&texts](benchmark::State& s) { bench_from_json(s, texts); });
+    add("to_view", [&p, &texts](benchmark::State& s) { bench_to_view(s, p, texts); });
+    add("build_map", [&p, &texts](benchmark::State& s) { bench_build_map(s, p, texts); });
+    add("extends_chain", [&p, &texts](benchmark::State& s) { bench_extends_chain(s, p, texts); });
+    add("write_vlq", [&p](benchmark::State& s) { bench_write_vlq(s, p); });
+    add("to_json", [&p](benchmark::State& s) { bench_to_json(s, p); });
+    add("native_total", [&texts](benchmark::State& s) { bench_native_total(s, texts); });
+  }
+}
+
+}  // namespace zenvora::bench

@@ -1,0 +1,104 @@
+'use strict';
+// The benchmark cases: realistic chains of maps, each as an array of JSON texts listed the last
+// transformation first (the order both modules take). Every case is built from a fixed seed.
+
+const { createRandom } = require('./prng');
+const { makeVocabulary, makeSourceFile } = require('./source_files');
+const { transpile, bundle, minify, shiftColumns } = require('./transforms');
+const { mapText, asInput } = require('./map_text');
+
+function makeSources(random, { count, lineCount, extension, wideEvery = 0 }) {
+  const vocabulary = makeVocabulary(random, 4000);
+  const files = [];
+  for (let i = 0; i < count; i++) {
+    const path = `src/${String(i).padStart(3, '0')}_module.${extension}`;
+    const wide = wideEvery > 0 && i % wideEvery === 0;
+    files.push(makeSourceFile(random, vocabulary, path, lineCount, { wide }));
+  }
+  return files;
+}
+
+/**
+ * A bundler's map over 100 sources with their contents (some holding text above U+00FF) and a
+ * minifier's map of the bundle on a few very long lines.
+ */
+function bundleThenMinify({ count = 100, lineCount = 600 } = {}) {
+  const random = createRandom(0x5eed0001);
+  const files = makeSources(random, { count, lineCount, extension: 'js', wideEvery: 10 });
+  const bundled = bundle(random, files);
+  const minified = minify(random, asInput(bundled), { lineCount: 4, keep: 0.5 });
+  return {
+    name: 'bundle-then-minify',
+    texts: [
+      mapText({ file: 'bundle.min.js', lines: minified, sources: ['bundle.js'] }),
+      mapText({
+        file: 'bundle.js',
+        lines: bundled,
+        sources: files.map((f) => f.path),
+        sourcesContent: files.map((f) => f.content),
+      }),
+    ],
+  };
+}
+
+function threeStepLayouts({ count = 100, lineCount = 600 } = {}) {
+  const random = createRandom(0x5eed0002);
+  const files = makeSources(random, { count, lineCount, extension: 'ts' });
+  const transpiled = transpile(random, files);
+  const bundled = bundle(random, [asInput(transpiled)]);
+  const minified = minify(random, asInput(bundled), { lineCount: 4, keep: 0.5 });
+  return { files, transpiled, bundled, minified };
+}
+
+function transpileText(files, transpiled) {
+  return mapText({
+    file: 'out.js',
+    lines: transpiled,
+    sources: files.map((f) => f.path),
+    sourcesContent: files.map((f) => f.content),
+  });
+}
+
+/** A TypeScript compile of 100 files into one, a bundle of that file, and a minify of the bundle. */
+function threeStep(size) {
+  const { files, transpiled, bundled, minified } = threeStepLayouts(size);
+  return {
+    name: 'three-step',
+    texts: [
+      mapText({ file: 'bundle.min.js', lines: minified, sources: ['bundle.js'] }),
+      mapText({ file: 'bundle.js', lines: bundled, sources: ['out.js'] }),
+      transpileText(files, transpiled),
+    ],
+  };
+}
+
+/** 32 maps of about 1 MB each: a bundle of 8 files, then 31 light rewrites of the result. */
+function chain32({ count = 8, lineCount = 2400, steps = 32 } = {}) {
+  const random = createRandom(0x5eed0003);
+  const files = makeSources(random, { count, lineCount, extension: 'js' });
+  let layout = bundle(random, files, { indent: 0 });
+  const texts = [mapText({ file: 'step00.js', lines: layout, sources: files.map((f) => f.path) })];
+  for (let step = 1; step < steps; step++) {
+    const name = (i) => `step${String(i).padStart(2, '0')}.js`;
+    layout = shiftColumns(random, asInput(layout));
+    texts.push(mapText({ file: name(step), lines: layout, sources: [name(step - 1)] }));
+  }
+  return { name: 'chain-32', texts: texts.reverse() };
+}
+
+/** The compile map of the three-step chain alone: read and written back, nothing composed. */
+function singleMap(size) {
+  const { files, transpiled } = threeStepLayouts(size);
+  return { name: 'single-map', texts: [transpileText(files, transpiled)] };
+}
+
+const CASES = { 'bundle-then-minify': bundleThenMinify, 'three-step': threeStep, 'chain-32': chain32, 'single-map': singleMap };
+
+/** Small chains of the same shapes, for checking that both contenders agree. */
+const SMALL_CASES = {
+  'bundle-then-minify': () => bundleThenMinify({ count: 4, lineCount: 40 }),
+  'three-step': () => threeStep({ count: 4, lineCount: 40 }),
+  'chain-32': () => chain32({ count: 2, lineCount: 30, steps: 6 }),
+};
+
+module.exports = { CASES, SMALL_CASES };

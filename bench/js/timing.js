@@ -1,0 +1,46 @@
+'use strict';
+// Timing of two contenders on the same input in one process: warm-up first, then runs that
+// alternate between them so that drift of the machine touches both alike.
+
+function collectGarbage() {
+  if (typeof global.gc === 'function') global.gc();
+}
+
+function timeOnce(run, input) {
+  collectGarbage();
+  const start = process.hrtime.bigint();
+  const output = run(input);
+  const elapsed = Number(process.hrtime.bigint() - start) / 1e6;
+  if (typeof output !== 'string' || output.length === 0) throw new Error('no document produced');
+  return elapsed;
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+/**
+ * Median milliseconds of each contender of `contenders` ({ name: run }) on `input`, after
+ * `warmup` runs each, with `runs` alternating runs each, or fewer when they exceed
+ * `budgetMs` in total.
+ */
+function timeAlternating(contenders, input, { warmup = 2, runs = 11, budgetMs = 20000 } = {}) {
+  const names = Object.keys(contenders);
+  const samples = Object.fromEntries(names.map((name) => [name, []]));
+  let warmupMs = 0;
+  for (let i = 0; i < warmup; i++) {
+    for (const name of names) warmupMs += timeOnce(contenders[name], input);
+  }
+  const perRound = warmupMs / Math.max(1, warmup);
+  const rounds = Math.max(3, Math.min(runs, Math.floor(budgetMs / Math.max(1, perRound))));
+  for (let round = 0; round < rounds; round++) {
+    // Alternate which contender goes first, so that neither always runs after the other's garbage.
+    const order = round % 2 ? [...names].reverse() : names;
+    for (const name of order) samples[name].push(timeOnce(contenders[name], input));
+  }
+  return Object.fromEntries(names.map((name) => [name, median(samples[name])]));
+}
+
+module.exports = { timeAlternating, median };
