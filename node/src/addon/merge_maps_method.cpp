@@ -16,13 +16,17 @@
 namespace zenvora::binding {
 namespace {
 
-// Texts and records are released when this returns, before the instance is made.
-Result<sourcemap::SourceMap, NodeApiError> merged_map(napi_env env, napi_value argument) {
+// The texts are released when this returns: the records own copies of what they need.
+Result<std::vector<VlqMap>, NodeApiError> input_records(napi_env env, napi_value argument) {
   auto texts = read_array_texts(env, argument);
   if (!texts) return std::move(texts).error();
   if (texts.value().empty()) return NodeApiError(napi_invalid_arg, "Given array is empty");
+  return read_records(texts.value());
+}
 
-  auto records = read_records(texts.value());
+// The records and their views are released when this returns, before the instance is made.
+Result<sourcemap::SourceMap, NodeApiError> merged_map(napi_env env, napi_value argument) {
+  auto records = input_records(env, argument);
   if (!records) return std::move(records).error();
   std::vector<core::VlqMapView> views;
   views.reserve(records.value().size());

@@ -12,12 +12,12 @@
 namespace zenvora::binding {
 namespace {
 
-napi_property_descriptor method(const char* name, napi_callback callback,
-                                napi_property_attributes attributes) {
+constexpr napi_property_descriptor method(const char* name, napi_callback callback,
+                                          napi_property_attributes attributes) {
   return {name, nullptr, callback, nullptr, nullptr, nullptr, attributes, nullptr};
 }
 
-const std::array<napi_property_descriptor, 7> kClassMethods = {
+constexpr std::array<napi_property_descriptor, 7> kClassMethods = {
     method("mergeMaps", merge_maps_method, napi_static),
     method("newFromExternalSourcemap", new_from_external_sourcemap_method, napi_static),
     method("toComment", to_comment_method, napi_default),
