@@ -8,6 +8,10 @@ const { SourceMap } = require('zenvora-sourcemap');
 const read = (name) => fs.readFileSync(path.join(__dirname, name), 'utf8');
 
 // Last transformation first: the minifier's map, then the bundler's, then the compiler's.
-const merged = SourceMap.mergeMaps([read('bundle.min.js.map'), read('bundle.js.map'), read('greet.js.map')]);
+const merged = SourceMap.mergeMaps([
+  read('bundle.min.js.map'),
+  read('bundle.js.map'),
+  read('greet.js.map'),
+]);
 
 console.log(merged.toString());

@@ -31,8 +31,9 @@ function ensureDevDependencies() {
   if (!isDevelopmentCheckout()) return;
   const missing = missingDevDependencies();
   if (missing.length === 0) return;
-  process.stderr.write(`Installing the development dependencies (${missing.join(', ')}) with npm ci\n`);
-  const result = spawnSync('npm', ['ci', '--no-audit', '--no-fund'], { cwd: root, stdio: 'inherit' });
+  process.stderr.write(`Installing the development dependencies (${missing.join(', ')})\n`);
+  const npmArgs = ['ci', '--no-audit', '--no-fund'];
+  const result = spawnSync('npm', npmArgs, { cwd: root, stdio: 'inherit' });
   if (result.status !== 0) process.exit(result.status ?? 1);
 }
 

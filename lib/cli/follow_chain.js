@@ -4,7 +4,11 @@ const path = require('node:path');
 const { CliError } = require('./errors');
 const { decodeDataUrl } = require('./data_url');
 const { displayPath, readTextFile, parseMapJson } = require('./read_file');
-const { findSourceMappingUrl, isRelativeReference, resolveMapReference } = require('./source_mapping_url');
+const {
+  findSourceMappingUrl,
+  isRelativeReference,
+  resolveMapReference,
+} = require('./source_mapping_url');
 
 /**
  * Loads the map that a generated file's comment points at: { label, text, json, baseDir }.
@@ -27,8 +31,10 @@ function loadReferencedMap(generatedFile, reference) {
 /** The local file of a map's only source, or null when it has several, none, or a URL. */
 function onlyLocalSource(map) {
   const { sources, sourceRoot } = map.json;
-  if (!Array.isArray(sources) || sources.length !== 1 || typeof sources[0] !== 'string') return null;
-  const source = typeof sourceRoot === 'string' && sourceRoot !== '' ? `${sourceRoot}/${sources[0]}` : sources[0];
+  if (!Array.isArray(sources) || sources.length !== 1) return null;
+  if (typeof sources[0] !== 'string') return null;
+  const hasRoot = typeof sourceRoot === 'string' && sourceRoot !== '';
+  const source = hasRoot ? `${sourceRoot}/${sources[0]}` : sources[0];
   if (!isRelativeReference(source)) return null;
   const file = path.resolve(map.baseDir, source);
   return fs.statSync(file, { throwIfNoEntry: false })?.isFile() ? file : null;
@@ -51,8 +57,8 @@ function followChain(startFile) {
     visited.add(file);
     const reference = findSourceMappingUrl(readTextFile(file));
     if (reference === null) {
-      if (steps.length === 0) throw new CliError(`${displayPath(file)} has no sourceMappingURL comment`);
-      return steps;
+      if (steps.length > 0) return steps;
+      throw new CliError(`${displayPath(file)} has no sourceMappingURL comment`);
     }
     const map = loadReferencedMap(file, reference);
     steps.push({ file, map });

@@ -8,7 +8,7 @@ function loadSourceMapClass() {
     return require('../../index.js').SourceMap;
   } catch (error) {
     const firstLine = error.message.split('\n')[0];
-    throw new CliError(`cannot load the native module (${firstLine}); build it with: npm run build`);
+    throw new CliError(`cannot load the native module (${firstLine}); build it: npm run build`);
   }
 }
 
