@@ -73,11 +73,11 @@ test('static methods called with a non-constructor receiver fail after their wor
   }
 });
 
-test('engine failures read "[Zenvora-SourceMap] Internal SourceMap Error" with GenericFailure', () => {
+test('engine failures are GenericFailure "[Zenvora-SourceMap] Internal SourceMap Error"', () => {
   const cases = [
     { name: 'invalid VLQ digit', map: { mappings: 'AA=A', sources: ['a.js'] } },
     { name: 'source index beyond sources', map: { mappings: 'ACAA', sources: ['a.js'] } },
-    { name: 'name index beyond names', map: { mappings: 'AAAAC', sources: ['a.js'], names: ['n'] } },
+    { name: 'name index beyond names', map: { mappings: 'AAAAC', sources: ['a'], names: ['n'] } },
     { name: 'negative column', map: { mappings: 'D' } },
     { name: 'mapping without any source', map: { mappings: 'AAAA' } },
   ];

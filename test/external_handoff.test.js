@@ -24,7 +24,8 @@ test('an adopted external gives an equal, independent copy', () => {
   assert.equal(copy.toUrl(), source.toUrl());
   assert.equal(source.toString(), maps.minifiedThroughBundleDocument);
   // Adopting again after both were used still copies the same map.
-  assert.equal(SourceMap.newFromExternalSourcemap(external).toString(), maps.minifiedThroughBundleDocument);
+  const again = SourceMap.newFromExternalSourcemap(external);
+  assert.equal(again.toString(), maps.minifiedThroughBundleDocument);
 });
 
 test('each call makes a new external value, and every one adopts to an equal copy', () => {
@@ -39,14 +40,15 @@ test('each call makes a new external value, and every one adopts to an equal cop
 
 test('an external adopted after its instance was collected gives an equal copy', () => {
   const script = path.join(__dirname, 'helpers', 'adopt_after_collection.js');
-  const child = spawnSync(process.execPath, ['--expose-gc', script], { encoding: 'utf8', env: process.env });
+  const child = spawnSync(process.execPath, ['--expose-gc', script], { encoding: 'utf8' });
   assert.equal(child.signal, null, child.stderr);
   assert.equal(child.status, 0, child.stderr);
   assert.deepEqual(JSON.parse(child.stdout), { collected: true, equal: true });
 });
 
 test('values that are not external values are refused', () => {
-  for (const argument of [1, 'external', {}, null, undefined, [], SourceMap.mergeMaps(texts(bundle))]) {
+  const instance = SourceMap.mergeMaps(texts(bundle));
+  for (const argument of [1, 'external', {}, null, undefined, [], instance]) {
     assert.throws(() => SourceMap.newFromExternalSourcemap(argument), {
       code: 'InvalidArg',
       message: 'Failed to get external value',

@@ -16,7 +16,11 @@ test('chains of one, two and three maps give the composed documents', () => {
   const cases = [
     { name: 'one map, read as it is', input: [bundle], expected: maps.bundleDocument },
     { name: 'two maps', input: [minified, bundle], expected: maps.minifiedThroughBundleDocument },
-    { name: 'three maps', input: [chain.final, chain.step2, chain.orig], expected: maps.chainDocument },
+    {
+      name: 'three maps',
+      input: [chain.final, chain.step2, chain.orig],
+      expected: maps.chainDocument,
+    },
   ];
   for (const { name, input, expected } of cases) {
     assert.equal(SourceMap.mergeMaps(texts(...input)).toString(), expected, name);
@@ -32,7 +36,9 @@ test('a long chain is read and built in parallel and composed in order', () => {
     sources: ['f.js', 'src/a.js', 'src/b.js'],
     sourcesContent: ['', 'let a = 1;', 'let b = 2;'],
   });
-  for (let round = 0; round < 5; round++) assert.equal(SourceMap.mergeMaps(input).toString(), expected);
+  for (let round = 0; round < 5; round++) {
+    assert.equal(SourceMap.mergeMaps(input).toString(), expected);
+  }
 });
 
 test('single maps are read by the record and store rules', () => {
@@ -45,7 +51,11 @@ test('single maps are read by the record and store rules', () => {
     {
       name: 'null list elements become empty texts',
       input: { mappings: 'AAAA,CCAA', sources: [null, 'b.js'], sourcesContent: [null, 'x'] },
-      expected: document({ mappings: 'AAAA,CCAA', sources: ['', 'b.js'], sourcesContent: ['', 'x'] }),
+      expected: document({
+        mappings: 'AAAA,CCAA',
+        sources: ['', 'b.js'],
+        sourcesContent: ['', 'x'],
+      }),
     },
     {
       name: 'offsets are read but not applied',
@@ -59,8 +69,13 @@ test('single maps are read by the record and store rules', () => {
     },
     {
       name: 'non-ASCII texts pass through unchanged',
-      input: { mappings: 'AAAAA', sources: ['é/名.js'], sourcesContent: ['//\u00e9\u{1f600}'], names: ['ñ'] },
-      expected: document({ mappings: 'AAAAA', names: ['ñ'], sources: ['é/名.js'], sourcesContent: ['//é\u{1f600}'] }),
+      input: { mappings: 'AAAAA', sources: ['é/名.js'], sourcesContent: ['é\u{1f600}'], names: ['ñ'] },
+      expected: document({
+        mappings: 'AAAAA',
+        names: ['ñ'],
+        sources: ['é/名.js'],
+        sourcesContent: ['é\u{1f600}'],
+      }),
     },
     {
       name: 'a text ends at its first U+0000',
@@ -91,11 +106,17 @@ test('a first argument that is not an array is refused', () => {
       message: 'Given napi value is not an array',
     });
   }
-  assert.throws(() => SourceMap.mergeMaps(), { code: 'InvalidArg', message: 'Given napi value is not an array' });
+  assert.throws(() => SourceMap.mergeMaps(), {
+    code: 'InvalidArg',
+    message: 'Given napi value is not an array',
+  });
 });
 
 test('an empty array is refused', () => {
-  assert.throws(() => SourceMap.mergeMaps([]), { code: 'InvalidArg', message: 'Given array is empty' });
+  assert.throws(() => SourceMap.mergeMaps([]), {
+    code: 'InvalidArg',
+    message: 'Given array is empty',
+  });
 });
 
 test('an element that is not a string fails with Node-API status before any text is read', () => {
@@ -127,7 +148,10 @@ test('an invalid record fails with its index and read fault', () => {
   const exact = [
     { text: '{}', fault: 'missing field `mappings` at line 1 column 2' },
     { text: `${valid} x`, fault: 'trailing characters at line 1 column 17' },
-    { text: '{"mappings":"","mappings":""}', fault: 'duplicate field `mappings` at line 1 column 16' },
+    {
+      text: '{"mappings":"","mappings":""}',
+      fault: 'duplicate field `mappings` at line 1 column 16',
+    },
   ];
   for (const { text, fault } of exact) {
     assert.throws(() => SourceMap.mergeMaps([valid, text]), {
@@ -162,7 +186,8 @@ test('of several invalid records the lowest index is reported, whatever the sche
   for (let round = 0; round < 20; round++) {
     assert.throws(() => SourceMap.mergeMaps(elements), {
       code: 'InvalidArg',
-      message: 'Failed to parse source map at index `17`: missing field `mappings` at line 1 column 2',
+      message:
+        'Failed to parse source map at index `17`: missing field `mappings` at line 1 column 2',
     });
   }
 });

@@ -49,10 +49,16 @@ test('the URL is the standard base64 of the document for every length remainder'
 
 test('texts in the document are escaped as JSON requires and nothing more', () => {
   const content = 'q"b\\t\tn\nr\rb\bf\fu\u0001z\u001f/\u007f é 名 \u{1f600}';
-  const map = merged({ mappings: 'AAAAA', sources: ['dir/"a".js'], sourcesContent: [content], names: ['<\\>'] });
+  const map = merged({
+    mappings: 'AAAAA',
+    sources: ['dir/"a".js'],
+    sourcesContent: [content],
+    names: ['<\\>'],
+  });
   const expected =
     '{"version":3,"mappings":"AAAAA","names":["<\\\\>"],"sources":["dir/\\"a\\".js"],' +
-    '"sourcesContent":["q\\"b\\\\t\\tn\\nr\\rb\\bf\\fu\\u0001z\\u001f/\u007f é 名 \u{1f600}"],"file":null}';
+    '"sourcesContent":["q\\"b\\\\t\\tn\\nr\\rb\\bf\\fu\\u0001z\\u001f/\u007f é 名 \u{1f600}"],' +
+    '"file":null}';
   assert.equal(map.toString(), expected);
   assert.deepEqual(JSON.parse(map.toString()).sourcesContent, [content]);
   assert.equal(decodeUrl(map.toUrl()), expected);

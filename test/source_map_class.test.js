@@ -18,8 +18,9 @@ test('the class holds seven methods, none writable, enumerable or configurable',
     const descriptor = Object.getOwnPropertyDescriptor(owner, name);
     assert.ok(descriptor, `${name} is missing`);
     assert.equal(typeof descriptor.value, 'function', name);
+    const { writable, enumerable, configurable } = descriptor;
     assert.deepEqual(
-      { writable: descriptor.writable, enumerable: descriptor.enumerable, configurable: descriptor.configurable },
+      { writable, enumerable, configurable },
       { writable: false, enumerable: false, configurable: false },
       name,
     );
@@ -88,9 +89,8 @@ test('an exception thrown by a subclass constructor reaches the caller unchanged
     }
   }
   const external = SourceMap.mergeMaps(texts(bundle)).toExternalSourcemap();
-  for (const call of [() => Throwing.mergeMaps(texts(bundle)), () => Throwing.newFromExternalSourcemap(external)]) {
-    assert.throws(call, (error) => error === thrown);
-  }
+  assert.throws(() => Throwing.mergeMaps(texts(bundle)), (error) => error === thrown);
+  assert.throws(() => Throwing.newFromExternalSourcemap(external), (error) => error === thrown);
   // A thrown primitive keeps its identity too.
   class ThrowsNumber extends SourceMap {
     constructor() {

@@ -8,17 +8,21 @@ const maps = require('./helpers/maps.js');
 
 function runWorker(rounds) {
   return new Promise((resolve, reject) => {
-    const worker = new Worker(path.join(__dirname, 'helpers', 'merge_worker.js'), { workerData: { rounds } });
+    const script = path.join(__dirname, 'helpers', 'merge_worker.js');
+    const worker = new Worker(script, { workerData: { rounds } });
     let result;
     worker.once('message', (message) => { result = message; });
     worker.once('error', reject);
-    worker.once('exit', (code) => (code === 0 ? resolve(result) : reject(new Error(`worker exited with ${code}`))));
+    worker.once('exit', (code) => {
+      if (code === 0) resolve(result);
+      else reject(new Error(`worker exited with ${code}`));
+    });
   });
 }
 
 test('four worker threads merge at once while direct constructions stay refused', async () => {
   const rounds = 150;
-  const results = await Promise.all([runWorker(rounds), runWorker(rounds), runWorker(rounds), runWorker(rounds)]);
+  const results = await Promise.all(Array.from({ length: 4 }, () => runWorker(rounds)));
   for (const { refused, accepted, documents } of results) {
     assert.equal(accepted, 0);
     assert.equal(refused, rounds * 20);

@@ -18,7 +18,9 @@ function takeExternals(earlyCopies) {
     map.toString(); // gives the record a last encoded map too
     registry.register(map, i);
     externals.push(map.toExternalSourcemap());
-    if (i % 2 === 0) earlyCopies.push(SourceMap.newFromExternalSourcemap(map.toExternalSourcemap()));
+    if (i % 2 === 0) {
+      earlyCopies.push(SourceMap.newFromExternalSourcemap(map.toExternalSourcemap()));
+    }
   }
   return externals;
 }
@@ -38,7 +40,8 @@ async function main() {
   const churn = [];
   for (let i = 0; i < 200; i++) churn.push(SourceMap.mergeMaps(texts(bundle)).toString());
   const expected = SourceMap.mergeMaps(texts(minified, bundle)).toString();
-  const copies = [...earlyCopies, ...externals.map((external) => SourceMap.newFromExternalSourcemap(external))];
+  const adopted = externals.map((external) => SourceMap.newFromExternalSourcemap(external));
+  const copies = [...earlyCopies, ...adopted];
   const equal = copies.every((copy) => copy.toString() === expected);
   process.stdout.write(`${JSON.stringify({ collected: collected === count, equal })}\n`);
 }

@@ -42,11 +42,17 @@ const minifiedThroughBundleDocument =
 const chain = {
   final: { mappings: 'AACI,GADJ', sources: ['step2.js'] },
   step2: { mappings: 'AAAA;IAAO', sources: ['step1.js'] },
-  orig: { mappings: 'AAAA,MAAMA', sources: ['orig.ts'], sourcesContent: ['const o = 0;'], names: ['o'] },
+  orig: {
+    mappings: 'AAAA,MAAMA',
+    sources: ['orig.ts'],
+    sourcesContent: ['const o = 0;'],
+    names: ['o'],
+  },
 };
 
 const chainDocument =
-  '{"version":3,"mappings":"AEAMA,GAAN","names":["o"],"sources":["step2.js","step1.js","orig.ts"],' +
+  '{"version":3,"mappings":"AEAMA,GAAN","names":["o"],' +
+  '"sources":["step2.js","step1.js","orig.ts"],' +
   '"sourcesContent":["","","const o = 0;"],"file":null}';
 
 const emptyDocument =
