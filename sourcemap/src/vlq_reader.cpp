@@ -32,8 +32,8 @@ struct VlqRead {
 
 VlqRead vlq_fault(SourceMapErrorKind kind) noexcept { return {nullptr, 0, false, kind}; }
 
-/// Reads one VLQ number from `cursor` on, checking every byte. Kept out of line and free of the
-/// reader's state, so that the reader's running values can live in registers.
+/// Reads one VLQ number from `cursor` on, checking every byte: the path for long numbers and
+/// faults, kept out of line so that the common path stays small.
 [[gnu::noinline]] VlqRead read_vlq_digit_by_digit(const char* cursor, const char* end) noexcept {
   uint64_t accumulator = 0;
   unsigned shift = 0;
@@ -79,7 +79,7 @@ class MappingsTextReader {
         column_(column_offset) {}
 
   /// Reads the whole text; the first fault ends the reading.
-  [[gnu::always_inline]] Status read() {
+  Status read() {
     while (cursor_ != end_) {
       const char next = *cursor_;
       if (next == ',') {
@@ -115,7 +115,8 @@ class MappingsTextReader {
     current_line_ = nullptr;
   }
 
-  [[gnu::always_inline]] bool read_segment() {
+  /// Reads the segment at the cursor field by field, checking every byte.
+  bool read_segment() {
     int64_t delta = 0;
     if (!read_vlq(delta) || !update(column_, delta)) return false;
     if (at_segment_end()) {
@@ -143,7 +144,7 @@ class MappingsTextReader {
     return true;
   }
 
-  [[gnu::always_inline]] void store(const Mapping& mapping) {
+  void store(const Mapping& mapping) {
     if (line_is_negative_) return;
     // Only the first stored segment of a line looks the line up; line_at may move the lines,
     // which is harmless because the pointer is dropped at the next ";".
@@ -152,12 +153,12 @@ class MappingsTextReader {
     current_line_->add_mapping(mapping);
   }
 
-  [[gnu::always_inline]] void start_storing_line() {
+  void start_storing_line() {
     current_line_ = &line_for_storing(map_, static_cast<uint32_t>(line_), previous_line_size_);
   }
 
   /// Adds `delta` to a running value, which must stay within 0 to 4294967295.
-  [[gnu::always_inline]] bool update(int64_t& value, int64_t delta) noexcept {
+  bool update(int64_t& value, int64_t delta) noexcept {
     int64_t sum = 0;
     if (__builtin_add_overflow(value, delta, &sum)) return fail(SourceMapErrorKind::ValueTooLarge);
     if (static_cast<uint64_t>(sum) > static_cast<uint64_t>(kMaxRunningValue)) [[unlikely]] {
@@ -167,7 +168,7 @@ class MappingsTextReader {
     return true;
   }
 
-  [[gnu::always_inline]] bool read_vlq(int64_t& number) noexcept {
+  bool read_vlq(int64_t& number) noexcept {
     // Nearly all fields take one or two digits: decode those without a data-dependent branch,
     // since digit counts vary at random from field to field.
     if (end_ - cursor_ >= 2) [[likely]] {

@@ -1,6 +1,7 @@
 #include "zenvora/sourcemap/vlq_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,6 +19,31 @@ constexpr uint64_t kTwoDigitLimit = 1u << 10;
 constexpr uint64_t kThreeDigitLimit = 1u << 15;
 // Typical segments take 5 to 8 bytes; sizing for 8 avoids regrowing in nearly every map.
 constexpr std::size_t kExpectedSegmentBytes = 8;
+
+/// The one or two digits of a small field value, stored whole so that a value is one table load.
+struct ShortVlq {
+  char first;
+  char second;
+  uint8_t length;
+};
+
+// Values from -512 to 511 take at most two digits; they are most field values of real maps.
+constexpr int64_t kShortVlqOffset = 512;
+
+constexpr std::array<ShortVlq, 2 * kShortVlqOffset> kShortVlqs = [] {
+  std::array<ShortVlq, 2 * kShortVlqOffset> table{};
+  for (int64_t value = -kShortVlqOffset; value < kShortVlqOffset; ++value) {
+    const auto coded = static_cast<uint64_t>(value < 0 ? (-value << 1) | 1 : value << 1);
+    ShortVlq& digits = table[static_cast<std::size_t>(value + kShortVlqOffset)];
+    if (coded < kOneDigitLimit) {
+      digits = {kBase64DigitChars[coded], 'A', 1};
+    } else {
+      digits = {kBase64DigitChars[(coded & kDataMask) | kVlqContinuationBit],
+                kBase64DigitChars[coded >> 5], 2};
+    }
+  }
+  return table;
+}();
 
 /// Writes characters through a raw cursor into a string sized ahead, so that appending a digit
 /// is one store; the string is cut to the written length by `finish`.
@@ -39,6 +65,14 @@ class TextCursor {
 
   /// Appends the base64 VLQ digits of `value`; room must have been ensured.
   void put_vlq(int64_t value) noexcept {
+    const auto table_index = static_cast<uint64_t>(value + kShortVlqOffset);
+    if (table_index < kShortVlqs.size()) [[likely]] {
+      const ShortVlq& digits = kShortVlqs[table_index];
+      cursor_[0] = digits.first;
+      cursor_[1] = digits.second;
+      cursor_ += digits.length;
+      return;
+    }
     // Sign in the lowest bit; the magnitude is taken in unsigned arithmetic to avoid overflow.
     const uint64_t negative = static_cast<uint64_t>(value) >> 63;
     const uint64_t magnitude = (static_cast<uint64_t>(value) ^ (0 - negative)) + negative;
