@@ -48,13 +48,16 @@ Result<PaddedText, NodeApiError> element_text(napi_env env, napi_value array, st
   status = napi_get_value_string_utf8(env, element, nullptr, 0, &length);
   if (status != napi_ok) return conversion_error(status, index);
   PaddedText text;
-  text.bytes.resize(length + kJsonPadding);
+  text.capacity = length + kJsonPadding;
+  // Not zero-filled first: Node-API overwrites the text, and texts can be megabytes long.
+  text.bytes = std::make_unique_for_overwrite<char[]>(text.capacity);
   std::size_t copied = 0;
   // Node-API writes a zero byte after the text, which the buffer size must count.
-  status = napi_get_value_string_utf8(env, element, text.bytes.data(), length + 1, &copied);
+  status = napi_get_value_string_utf8(env, element, text.bytes.get(), length + 1, &copied);
   if (status != napi_ok) return conversion_error(status, index);
-  const std::string_view written(text.bytes.data(), std::min(copied, length));
+  const std::string_view written(text.bytes.get(), std::min(copied, length));
   text.length = std::min(written.find('\0'), written.size());
+  std::fill(text.bytes.get() + text.length, text.bytes.get() + text.capacity, '\0');
   return text;
 }
 

@@ -3,7 +3,7 @@
 #include <node_api.h>
 
 #include <cstddef>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "node_api_error.h"
@@ -11,11 +11,12 @@
 
 namespace zenvora::binding {
 
-/// One UTF-8 text in a buffer that holds kJsonPadding spare bytes after it, so that the record
-/// reader can read it in place.
+/// One UTF-8 text in a buffer of `capacity` bytes, at least kJsonPadding more than `length`, so
+/// that the record reader can read it in place.
 struct PaddedText {
-  std::string bytes;
+  std::unique_ptr<char[]> bytes;
   std::size_t length = 0;
+  std::size_t capacity = 0;
 };
 
 /// The UTF-8 texts of the elements of the JavaScript array `value`, in order; each text ends at

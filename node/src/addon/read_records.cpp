@@ -23,7 +23,7 @@ Result<std::vector<VlqMap>, NodeApiError> read_records(const std::vector<PaddedT
   std::vector<std::optional<ReadOutcome>> outcomes(texts.size());
   core::parallel_for_index(texts.size(), [&](std::size_t index) {
     const PaddedText& text = texts[index];
-    outcomes[index].emplace(from_json_padded(text.bytes.data(), text.length, text.bytes.size()));
+    outcomes[index].emplace(from_json_padded(text.bytes.get(), text.length, text.capacity));
   });
 
   // Scanning in index order reports the lowest failing index, whatever the scheduling was.
