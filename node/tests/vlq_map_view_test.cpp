@@ -33,7 +33,9 @@ TEST(ToView, BorrowsTextsAndFillsAbsentValues) {
 }
 
 TEST(ToView, AbsentListsBecomeEmpty) {
-  const core::VlqMapView view = to_view(VlqMap{.mappings = "A", .line_offset = 1});
+  // The record outlives the view, which borrows its texts.
+  const VlqMap record{.mappings = "A", .line_offset = 1};
+  const core::VlqMapView view = to_view(record);
   EXPECT_EQ(view.mappings, "A");
   EXPECT_TRUE(view.sources.empty());
   EXPECT_TRUE(view.sources_content.empty());
