@@ -137,6 +137,16 @@ test('an element that is not a string fails with Node-API status before any text
   }
 });
 
+test('a sparse array claiming the largest length fails at its first hole', () => {
+  for (const [elements, index] of [[[], 0], [[valid], 1]]) {
+    elements.length = 2 ** 32 - 1;
+    assert.throws(() => SourceMap.mergeMaps(elements), {
+      code: 'StringExpected',
+      message: `Failed to convert element with index \`${index}\` into a UTF-8 string`,
+    });
+  }
+});
+
 test('an exception thrown while an element is fetched reaches the caller unchanged', () => {
   const thrown = new Error('getter');
   const elements = [valid];

@@ -66,8 +66,8 @@ Result<PaddedText, NodeApiError> element_text(napi_env env, napi_value array, st
 Result<std::vector<PaddedText>, NodeApiError> read_array_texts(napi_env env, napi_value value) {
   auto length = array_length(env, value);
   if (!length) return std::move(length).error();
+  // No reserve from the length: a sparse array can claim 2^32 - 1 elements that do not exist.
   std::vector<PaddedText> texts;
-  texts.reserve(length.value());
   for (std::uint32_t index = 0; index < length.value(); ++index) {
     auto text = element_text(env, value, index);
     if (!text) return std::move(text).error();
