@@ -109,7 +109,7 @@ inline std::string source_content(Random& random, uint32_t source, std::size_t b
 /// Generates a map: lines of varying length with generated columns that step forward by small
 /// amounts, original lines that mostly stay or advance by one with occasional jumps, original
 /// columns that wander by small signed amounts, sources that change every few thousand segments
-/// and a share of named segments.
+/// and a share of named segments, most naming one close to the previous.
 inline GeneratedMap generate_map(const GeneratorOptions& options) {
   detail::Random random(options.seed);
   GeneratedMap map;
@@ -186,7 +186,10 @@ inline GeneratedMap generate_map(const GeneratorOptions& options) {
       previous_column = original_column;
 
       if (options.name_count != 0 && random.percent(options.named_percent)) {
-        name = random.below(options.name_count);
+        // Names are listed in order of first use, so most segments name one close to the last.
+        name = random.percent(60)
+                   ? std::clamp<int64_t>(name + random.between(-8, 8), 0, options.name_count - 1)
+                   : random.below(options.name_count);
         detail::append_vlq(name - previous_name, map.mappings);
         previous_name = name;
       }

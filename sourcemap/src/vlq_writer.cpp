@@ -27,12 +27,13 @@ struct ShortVlq {
   uint8_t length;
 };
 
-// Values from -512 to 511 take at most two digits; they are most field values of real maps.
-constexpr int64_t kShortVlqOffset = 512;
+// Values from -511 to 511 take at most two digits; they are most field values of real maps.
+constexpr int64_t kShortVlqOffset = 511;
+static_assert(2 * kShortVlqOffset + 1 < kTwoDigitLimit, "every table entry must fit two digits");
 
-constexpr std::array<ShortVlq, 2 * kShortVlqOffset> kShortVlqs = [] {
-  std::array<ShortVlq, 2 * kShortVlqOffset> table{};
-  for (int64_t value = -kShortVlqOffset; value < kShortVlqOffset; ++value) {
+constexpr std::array<ShortVlq, 2 * kShortVlqOffset + 1> kShortVlqs = [] {
+  std::array<ShortVlq, 2 * kShortVlqOffset + 1> table{};
+  for (int64_t value = -kShortVlqOffset; value <= kShortVlqOffset; ++value) {
     const auto coded = static_cast<uint64_t>(value < 0 ? (-value << 1) | 1 : value << 1);
     ShortVlq& digits = table[static_cast<std::size_t>(value + kShortVlqOffset)];
     if (coded < kOneDigitLimit) {

@@ -35,7 +35,13 @@ SourceMap random_map(uint32_t seed) {
   auto below = [&](uint32_t bound) {
     return std::uniform_int_distribution<uint32_t>(0, bound - 1)(random);
   };
-  auto value = [&] { return below(4) == 0 ? static_cast<uint32_t>(random()) : below(40); };
+  // Small values, values whose differences cross the digit-count boundaries (+-16, +-512) and
+  // values anywhere in the 32-bit range.
+  auto value = [&] {
+    const uint32_t kind = below(4);
+    if (kind == 0) return static_cast<uint32_t>(random());
+    return kind == 1 ? below(1100) : below(40);
+  };
 
   SourceMap map;
   const uint32_t line_count = 1 + below(30);
