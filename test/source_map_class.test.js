@@ -80,6 +80,21 @@ test('a static call through a subclass builds an instance of that subclass', () 
   assert.equal(copy.toString(), bundleDocument);
 });
 
+test('a subclass constructor may itself call a static method before super()', () => {
+  class Nesting extends SourceMap {
+    constructor() {
+      const inner = SourceMap.mergeMaps(texts(bundle));
+      super();
+      this.inner = inner;
+    }
+  }
+  const outer = Nesting.mergeMaps(texts(bundle));
+  assert.ok(outer instanceof Nesting);
+  assert.equal(outer.toString(), bundleDocument);
+  assert.equal(outer.inner.toString(), bundleDocument);
+  assert.throws(() => new SourceMap(), { message: refusal });
+});
+
 test('an exception thrown by a subclass constructor reaches the caller unchanged', () => {
   const thrown = new RangeError('from the subclass');
   class Throwing extends SourceMap {

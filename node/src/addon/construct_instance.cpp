@@ -16,8 +16,10 @@ napi_value construct_instance(napi_env env, napi_callback_info /*info*/) {
   return nullptr;
 }
 
-FactoryConstruction::FactoryConstruction() noexcept { from_factory = true; }
+FactoryConstruction::FactoryConstruction() noexcept : was_open_(from_factory) {
+  from_factory = true;
+}
 
-FactoryConstruction::~FactoryConstruction() { from_factory = false; }
+FactoryConstruction::~FactoryConstruction() { from_factory = was_open_; }
 
 }  // namespace zenvora::binding

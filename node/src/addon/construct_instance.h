@@ -14,10 +14,14 @@ class FactoryConstruction {
  public:
   /// Opens the window in which this thread's constructions are accepted.
   FactoryConstruction() noexcept;
-  /// Closes it again.
+  /// Gives the window back the state it had before, so that a construction made inside another
+  /// one (a subclass constructor calling a static method) leaves the outer one open.
   ~FactoryConstruction();
   FactoryConstruction(const FactoryConstruction&) = delete;
   FactoryConstruction& operator=(const FactoryConstruction&) = delete;
+
+ private:
+  bool was_open_;
 };
 
 }  // namespace zenvora::binding
