@@ -1,12 +1,14 @@
 'use strict';
 // One worker of the thread test: loads the module in its own environment, merges every chain in
-// a loop, compares each document with the main thread's, and tries direct constructions between
-// merges while other threads are constructing instances.
+// a loop, compares each document with the main thread's, merges a failing chain, and tries direct
+// constructions between merges while other threads are constructing instances.
 const { parentPort, workerData } = require('node:worker_threads');
 const { SourceMap } = require('../helpers/addon.js');
 
 const { chains, expected, iterations } = workerData;
 const CONSTRUCTION_REFUSED = 'Class contains no `constructor`, can not new it!';
+// A chain whose second element fails to build: the failure reaches each thread as its own error.
+const FAILING_CHAIN = [chains[0][0], JSON.stringify({ mappings: 'AAAAC', sources: ['a.js'] })];
 
 class Subclass extends SourceMap {}
 
@@ -21,6 +23,7 @@ function constructionIsRefused(construct) {
 
 let mismatches = 0;
 let acceptedConstructions = 0;
+let wrongFailures = 0;
 for (let round = 0; round < iterations; round += 1) {
   chains.forEach((chain, i) => {
     const merged = SourceMap.mergeMaps(chain);
@@ -28,8 +31,16 @@ for (let round = 0; round < iterations; round += 1) {
     const copy = SourceMap.newFromExternalSourcemap(merged.toExternalSourcemap());
     if (copy.toString() !== expected[i]) mismatches += 1;
   });
+  try {
+    SourceMap.mergeMaps(FAILING_CHAIN);
+    wrongFailures += 1;
+  } catch (error) {
+    if (error.code !== 'GenericFailure' || error.message !== '[Zenvora-SourceMap] Internal SourceMap Error') {
+      wrongFailures += 1;
+    }
+  }
   for (const construct of [() => new SourceMap(), () => Reflect.construct(SourceMap, []), () => new Subclass()]) {
     if (!constructionIsRefused(construct)) acceptedConstructions += 1;
   }
 }
-parentPort.postMessage({ mismatches, acceptedConstructions, rounds: iterations });
+parentPort.postMessage({ mismatches, acceptedConstructions, wrongFailures, rounds: iterations });

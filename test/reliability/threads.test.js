@@ -56,7 +56,7 @@ test('workers and the main thread merge the same chains to the same documents', 
   const reports = await all;
   assert.equal(reports.length, WORKERS);
   for (const report of reports) {
-    assert.deepEqual(report, { mismatches: 0, acceptedConstructions: 0, rounds: ROUNDS });
+    assert.deepEqual(report, { mismatches: 0, acceptedConstructions: 0, wrongFailures: 0, rounds: ROUNDS });
   }
   assert.equal(mainMismatches, 0);
   assert.equal(mainAccepted, 0, 'direct constructions on the main thread are refused');
