@@ -163,21 +163,33 @@ describe('--follow through inline maps and refused references', () => {
   after(() => fs.rmSync(folder, { recursive: true, force: true }));
 
   const mapText = readExample('bundle.min.js.map');
-  const inline = [
-    { name: 'base64', comment: `//# sourceMappingURL=${URL_PREFIX}${Buffer.from(mapText).toString('base64')}` },
-    { name: 'percent-encoded', comment: `//# sourceMappingURL=data:application/json,${encodeURIComponent(mapText)}` },
-    { name: 'legacy //@ and a sub-folder path', comment: '//@ sourceMappingURL=maps/min.map', mapFile: 'maps/min.map' },
+  const base64Map = Buffer.from(mapText).toString('base64');
+  // A map one folder down from bundle.min.js, reaching bundle.js by its sources or sourceRoot.
+  const mapBelow = (replacement) => mapText.replace('"sources":["bundle.js"]', replacement);
+  const reached = [
+    { name: 'base64 inline map', comment: `//# sourceMappingURL=${URL_PREFIX}${base64Map}` },
+    {
+      name: 'percent-encoded inline map',
+      comment: `//# sourceMappingURL=data:application/json,${encodeURIComponent(mapText)}`,
+    },
+    {
+      name: 'legacy //@ comment and a map in a sub-folder',
+      comment: '//@ sourceMappingURL=maps/min.map',
+      mapFile: { name: 'maps/min.map', text: mapBelow('"sources":["../bundle.js"]') },
+    },
+    {
+      name: 'sourceRoot',
+      comment: '//# sourceMappingURL=maps/min.map',
+      mapFile: { name: 'maps/min.map', text: mapBelow('"sourceRoot":"..","sources":["bundle.js"]') },
+    },
   ];
-  for (const { name, comment, mapFile } of inline) {
-    test(`${name} gives the same document as the example chain`, () => {
+  for (const { name, comment, mapFile } of reached) {
+    test(`${name}: the same document as the example chain`, () => {
       const start = chainEndingIn(name.replace(/\W+/g, '_'), comment);
       if (mapFile) {
-        fs.mkdirSync(path.join(path.dirname(start), path.dirname(mapFile)));
-        // The map now lives one folder down, so its source is one folder up.
-        fs.writeFileSync(
-          path.join(path.dirname(start), mapFile),
-          mapText.replace('"sources":["bundle.js"]', '"sources":["../bundle.js"]'),
-        );
+        const file = path.join(path.dirname(start), mapFile.name);
+        fs.mkdirSync(path.dirname(file));
+        fs.writeFileSync(file, mapFile.text);
       }
       const result = runTool(['--follow', start]);
       assert.equal(result.status, 0, result.stderr);
@@ -188,6 +200,19 @@ describe('--follow through inline maps and refused references', () => {
       assert.match(result.stderr, /a chain of 3 maps/);
     });
   }
+
+  test('a map with two sources ends the chain there', () => {
+    const start = chainEndingIn(
+      'two_sources',
+      `//# sourceMappingURL=${URL_PREFIX}${Buffer.from(
+        mapText.replace('"sources":["bundle.js"]', '"sources":["bundle.js","greet.js"]'),
+      ).toString('base64')}`,
+    );
+    const result = runTool(['--follow', start]);
+    assert.equal(result.status, 0, result.stderr);
+    assert.match(result.stderr, /a chain of 1 map,/);
+    assert.deepEqual(JSON.parse(result.stdout).sources, ['bundle.js', 'greet.js']);
+  });
 
   const refused = ['https://example.com/app.map', 'file:///etc/app.map', '/etc/app.map', '//example.com/app.map'];
   for (const reference of refused) {
