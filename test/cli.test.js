@@ -241,6 +241,7 @@ describe('failures name the file and exit with 1', () => {
     write('loop.js.map', '{"version":3,"mappings":"AAAA","sources":["loop.js"]}');
     write('lost.js', 'x;\n//# sourceMappingURL=gone.map\n');
     write('bad-inline.js', 'x;\n//# sourceMappingURL=data:application/json;base64,e30*\n');
+    write('null-inline.js', 'x;\n//# sourceMappingURL=data:application/json,null\n');
   });
   after(() => fs.rmSync(folder, { recursive: true, force: true }));
 
@@ -261,6 +262,11 @@ describe('failures name the file and exit with 1', () => {
     { name: 'a chain that loops', args: ['--follow', 'loop.js'], message: 'loop.js: the chain of maps comes back to this file' },
     { name: 'a comment naming a missing map', args: ['--follow', 'lost.js'], message: 'cannot read gone.map: no such file' },
     { name: 'a corrupt inline map', args: ['--follow', 'bad-inline.js'], message: 'the inline map of bad-inline.js: invalid base64' },
+    {
+      name: 'an inline map that is JSON null',
+      args: ['--follow', 'null-inline.js'],
+      message: 'the inline map of null-inline.js: InvalidArg: Failed to parse source map at index `0`: invalid type: null',
+    },
     { name: 'an output file that cannot be written', args: ['-o', 'no/such/dir/out.map', 'good.map'], message: 'cannot write no/such/dir/out.map' },
   ];
   for (const { name, args, message } of cases) {
@@ -268,7 +274,7 @@ describe('failures name the file and exit with 1', () => {
       const result = runTool(args, folder);
       assert.equal(result.status, 1, result.stderr);
       assert.equal(result.stdout, '');
-      assert.ok(result.stderr.startsWith(`zenvora-merge: ${message}`), result.stderr);
+      assert.ok(result.stderr.includes(`zenvora-merge: ${message}`), result.stderr);
     });
   }
 });

@@ -30,7 +30,8 @@ function loadReferencedMap(generatedFile, reference) {
 
 /** The local file of a map's only source, or null when it has several, none, or a URL. */
 function onlyLocalSource(map) {
-  const { sources, sourceRoot } = map.json;
+  // A map that is JSON null has no sources; mergeMaps reports it with its own message.
+  const { sources, sourceRoot } = map.json ?? {};
   if (!Array.isArray(sources) || sources.length !== 1) return null;
   if (typeof sources[0] !== 'string') return null;
   const hasRoot = typeof sourceRoot === 'string' && sourceRoot !== '';
@@ -73,7 +74,7 @@ function describeChain(steps) {
   const count = steps.length === 1 ? '1 map' : `${steps.length} maps`;
   const lines = [`zenvora-merge: a chain of ${count}, last transformation first:`];
   for (const { file, map } of steps) lines.push(`  ${displayPath(file)} <- ${map.label}`);
-  const sources = steps[steps.length - 1].map.json.sources;
+  const sources = steps[steps.length - 1].map.json?.sources;
   if (Array.isArray(sources)) lines.push(`  sources: ${sources.join(', ')}`);
   return `${lines.join('\n')}\n`;
 }
