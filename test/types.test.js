@@ -13,7 +13,9 @@ const root = path.resolve(__dirname, '..');
 
 test('the usage files in test/types type-check with tsc --noEmit', () => {
   const tsc = path.join(root, 'node_modules', '.bin', 'tsc');
-  const result = spawnSync(tsc, ['--noEmit', '-p', path.join('test', 'types', 'tsconfig.json')], {
+  // Run through this Node.js, so that the check does not depend on `node` being on PATH.
+  const args = [tsc, '--noEmit', '-p', path.join('test', 'types', 'tsconfig.json')];
+  const result = spawnSync(process.execPath, args, {
     cwd: root,
     encoding: 'utf8',
   });
