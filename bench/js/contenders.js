@@ -3,10 +3,10 @@
 // ours (SourceMap.mergeMaps + toString) and the JavaScript peer, @jridgewell/remapping (JSON.parse
 // of every text, remapping of the chain, toString of the result).
 
-const path = require('node:path');
 const remapping = require('@jridgewell/remapping');
+const { ADDON_PATH } = require('./build_dir');
 
-const { SourceMap } = require(path.resolve(__dirname, '../../index.js'));
+const { SourceMap } = require(ADDON_PATH);
 
 /** Our document text for `texts` (last transformation first). */
 function ours(texts) {

@@ -1,0 +1,47 @@
+'use strict';
+// Peak resident memory of one merge of a case, ours and the peer's, each in a process of its own:
+// the child loads its contender and the texts, notes its peak so far, runs the merge once and
+// reports its peak (getrusage's maxrss) after it.
+
+const { execFileSync } = require('node:child_process');
+const { readCase } = require('./case_files');
+
+function child(contenderName, caseName) {
+  const contender = require('./contenders')[contenderName];
+  const texts = readCase(caseName);
+  const beforeKb = process.resourceUsage().maxRSS;
+  const document = contender(texts);
+  const afterKb = process.resourceUsage().maxRSS;
+  process.stdout.write(JSON.stringify({ beforeKb, afterKb, length: document.length }));
+}
+
+function measure(contenderName, caseName) {
+  const output = execFileSync(process.execPath, [__filename, '--child', contenderName, caseName], {
+    encoding: 'utf8',
+  });
+  return JSON.parse(output);
+}
+
+/** Prints the peak RSS of ours and of the peer for `caseName`; returns both in MB. */
+function peakRss(caseName = 'bundle-then-minify') {
+  const mb = (kb) => kb / 1024;
+  const results = { ours: measure('ours', caseName), peer: measure('peer', caseName) };
+  console.log(`\nPeak RSS of one merge of ${caseName}, each in its own process:`);
+  for (const [name, { beforeKb, afterKb }] of Object.entries(results)) {
+    console.log(
+      `  ${name.padEnd(5)} ${mb(afterKb).toFixed(0).padStart(5)} MB peak (${mb(beforeKb).toFixed(0)} MB with the texts loaded, ` +
+        `+${mb(afterKb - beforeKb).toFixed(0)} MB for the merge)`,
+    );
+  }
+  const met = results.ours.afterKb <= results.peer.afterKb;
+  console.log(`  target, ours no higher than the peer's: ${met ? 'met' : 'NOT met'}`);
+  return { ours: mb(results.ours.afterKb), peer: mb(results.peer.afterKb) };
+}
+
+module.exports = { peakRss };
+
+if (process.argv[2] === '--child') {
+  child(process.argv[3], process.argv[4]);
+} else if (require.main === module) {
+  peakRss(process.argv[2]);
+}

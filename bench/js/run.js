@@ -1,0 +1,39 @@
+'use strict';
+// `npm run bench`: the engine's Google Benchmarks (MB/s of reading and writing VLQ text), the
+// comparison table against @jridgewell/remapping, the breakdown of one call, the parallel
+// scaling of the read and build stages, and the peak memory of ours and of the peer.
+
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const { ensureCaseFiles } = require('./case_files');
+const { ENGINE_BENCH_PATH } = require('./build_dir');
+const { compare } = require('./compare');
+const { breakdown } = require('./breakdown');
+const { peakRss } = require('./peak_rss');
+
+function heading(text) {
+  console.log(`\n=== ${text} ===`);
+}
+
+function engineBenchmarks() {
+  heading('Engine benchmarks (zv_engine_bench)');
+  if (!fs.existsSync(ENGINE_BENCH_PATH)) {
+    console.log(`not built: ${ENGINE_BENCH_PATH}`);
+    return;
+  }
+  execFileSync(ENGINE_BENCH_PATH, [], { stdio: 'inherit' });
+}
+
+function main() {
+  heading('Generating the benchmark inputs');
+  ensureCaseFiles();
+  engineBenchmarks();
+  heading('Ours against @jridgewell/remapping');
+  compare();
+  heading('Breakdown');
+  breakdown();
+  heading('Peak memory');
+  peakRss('bundle-then-minify');
+}
+
+main();
