@@ -15,12 +15,23 @@ struct MappingLine {
   bool is_sorted = true;
 
   /// Appends one entry, noting when it breaks column order.
-  void add_mapping(const Mapping& entry);
+  // Inline: the reader calls it once per segment from another file.
+  void add_mapping(const Mapping& entry) {
+    if (entry.generated_column < last_column) is_sorted = false;
+    entries.push_back(entry);
+    last_column = entry.generated_column;
+  }
 
   /// Sorts the entries by generated column (stable) unless they are already known to be sorted.
-  void ensure_sorted();
+  void ensure_sorted() {
+    if (!is_sorted) [[unlikely]]
+      sort_entries();
+  }
 
   friend bool operator==(const MappingLine&, const MappingLine&) = default;
+
+ private:
+  void sort_entries();
 };
 
 }  // namespace zenvora::sourcemap
