@@ -138,6 +138,9 @@ const rows = [
   ['a negative column', () => [mappingsOnly('D')], ENGINE_FAILURE],
   ['a column past 32 bits', () => [mappingsOnly('ggggggI')], ENGINE_FAILURE],
   ['a fourteen-digit number', () => [mappingsOnly('g'.repeat(13) + 'A')], ENGINE_FAILURE],
+  ['the largest thirteen-digit delta', () => [mappingsOnly('+///////////P')], ENGINE_FAILURE],
+  // Column 4294967295, then a delta of 2^63 - 1: the sum overflows 64 bits.
+  ['a sum past 64 bits', () => [mappingsOnly('AAA+/////H,AAA+///////////P')], ENGINE_FAILURE],
   ['a source index past the sources', () => [mappingsOnly('ACAA')], ENGINE_FAILURE],
   ['a segment without sources', () => [mappingsOnly('AAAA', 0)], ENGINE_FAILURE],
   ['a name index past the names', () => [mappingsOnly('AAAAC')], ENGINE_FAILURE],
