@@ -5,7 +5,10 @@ const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { SourceMap } = require('../helpers/addon.js');
 
-const ENGINE_FAILURE = { code: 'GenericFailure', message: '[Zenvora-SourceMap] Internal SourceMap Error' };
+const ENGINE_FAILURE = {
+  code: 'GenericFailure',
+  message: '[Zenvora-SourceMap] Internal SourceMap Error',
+};
 const NOT_AN_ARRAY = { code: 'InvalidArg', message: 'Given napi value is not an array' };
 const EMPTY_ARRAY = { code: 'InvalidArg', message: 'Given array is empty' };
 const NOT_A_STRING = { code: 'StringExpected' };
@@ -13,20 +16,27 @@ const NOT_A_STRING = { code: 'StringExpected' };
 const valid = JSON.stringify({ mappings: 'AAAA,IAAI;AACA', sources: ['a.js'], names: ['x'] });
 const referenceText = SourceMap.mergeMaps([valid, valid]).toString();
 
-/** The expectation for a record that fails to read at `index`, with the reader's fault text. */
-function parseFault(index, fault = /.+/) {
-  const faultSource = typeof fault === 'string' ? escapeRegExp(fault) : fault.source;
-  return {
-    code: 'InvalidArg',
-    message: new RegExp(
-      `^Failed to parse source map at index \`${index}\`: (${faultSource}) at line \\d+ column \\d+$`,
-    ),
-  };
-}
-
 function escapeRegExp(text) {
   return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 }
+
+/** The expectation for a record that fails to read at `index`, with the reader's fault text. */
+function parseFault(index, fault = /.+/) {
+  const faultSource = typeof fault === 'string' ? escapeRegExp(fault) : fault.source;
+  const prefix = `^Failed to parse source map at index \`${index}\`: `;
+  return {
+    code: 'InvalidArg',
+    message: new RegExp(`${prefix}(${faultSource}) at line \\d+ column \\d+$`),
+  };
+}
+
+/** The expectation for a single record that fails to read. */
+const fault = (text) => parseFault(0, text);
+const invalidType = (expected) => fault(new RegExp(`invalid type: .*, expected ${expected}`));
+const RECORD_EXPECTED = invalidType('struct VlqMap');
+const STRING_EXPECTED = invalidType('a string');
+const SEQUENCE_EXPECTED = invalidType('a sequence');
+const INTEGER_EXPECTED = fault(/invalid (type|value): .*/);
 
 function record(fields) {
   return JSON.stringify({ mappings: 'AAAA', sources: ['a.js'], ...fields });
@@ -71,59 +81,95 @@ const rows = [
   ['a number element', () => [valid, valid, 7], NOT_A_STRING],
   ['a null element', () => [null], NOT_A_STRING],
   ['an object element', () => [{ mappings: 'AAAA' }], NOT_A_STRING],
-  ['a hole in a sparse array', () => [valid, , valid], NOT_A_STRING], // eslint-disable-line no-sparse-arrays
+  ['a hole in a sparse array', () => [valid, , valid], NOT_A_STRING],
   ['a symbol element', () => [Symbol('map')], NOT_A_STRING],
-  ['a String object element', () => [new String(valid)], NOT_A_STRING], // eslint-disable-line no-new-wrappers
+  ['a String object element', () => [new String(valid)], NOT_A_STRING],
 
   // Damaged JSON.
   ['truncated JSON', () => [valid, '{"mappings":"AA'], parseFault(1)],
-  ['truncated after a key', () => ['{"mappings"'], parseFault(0)],
+  ['truncated after a key', () => ['{"mappings"'], fault()],
   ['only whitespace', () => [valid, valid, '  \n '], parseFault(2)],
-  ['the empty text', () => [''], parseFault(0)],
-  ['trailing characters', () => [valid + ' x'], parseFault(0, 'trailing characters')],
-  ['two records in one text', () => [valid + valid], parseFault(0, 'trailing characters')],
-  ['a comma before the closing brace', () => ['{"mappings":"",}'], parseFault(0)],
-  ['a single-quoted string', () => ["{'mappings':''}"], parseFault(0)],
-  ['a raw control character in a string', () => ['{"mappings":"AA\u0001AA"}'], parseFault(0)],
-  ['a bad escape', () => ['{"mappings":"\\x41"}'], parseFault(0)],
-  ['text cut by a NUL character', () => ['{"mappings":"AA\u0000AA"}'], parseFault(0)],
-  ['nesting one level too deep', () => [nested(127)], parseFault(0, /.*recursion limit exceeded.*/)],
-  ['nesting far too deep', () => [nested(100000)], parseFault(0)],
-  ['a lone surrogate outside any string', () => ['\ud800{"mappings":""}'], parseFault(0)],
-  ['an escaped lone surrogate', () => [JSON.stringify({ mappings: '', names: ['\udc00'] })], parseFault(0)],
-  ['invalid bytes where JSON is due', () => ['\u00ff\u00fe'], parseFault(0)],
+  ['the empty text', () => [''], fault()],
+  ['trailing characters', () => [valid + ' x'], fault('trailing characters')],
+  ['two records in one text', () => [valid + valid], fault('trailing characters')],
+  ['a comma before the closing brace', () => ['{"mappings":"",}'], fault()],
+  ['a single-quoted string', () => ["{'mappings':''}"], fault()],
+  ['a raw control character in a string', () => ['{"mappings":"AA\u0001AA"}'], fault()],
+  ['a bad escape', () => ['{"mappings":"\\x41"}'], fault()],
+  ['text cut by a NUL character', () => ['{"mappings":"AA\u0000AA"}'], fault()],
+  ['nesting one level too deep', () => [nested(127)], fault(/.*recursion limit exceeded.*/)],
+  ['nesting far too deep', () => [nested(100000)], fault()],
+  ['a lone surrogate outside any string', () => ['\ud800{"mappings":""}'], fault()],
+  [
+    'an escaped lone surrogate',
+    () => [JSON.stringify({ mappings: '', names: ['\udc00'] })],
+    fault(),
+  ],
+  ['invalid bytes where JSON is due', () => ['\u00ff\u00fe'], fault()],
 
   // Wrong top-level shapes.
-  ['a bare string', () => ['"AAAA"'], parseFault(0, /invalid type: .*, expected struct VlqMap/)],
-  ['a bare number', () => ['3'], parseFault(0, /invalid type: .*, expected struct VlqMap/)],
-  ['null as the record', () => ['null'], parseFault(0, /invalid type: .*, expected struct VlqMap/)],
-  ['an array of one', () => ['["AAAA"]'], parseFault(0, 'invalid length 1, expected struct VlqMap with 6 elements')],
-  ['an empty array record', () => ['[]'], parseFault(0, 'invalid length 0, expected struct VlqMap with 6 elements')],
-  ['an array of seven', () => ['["",null,null,null,null,null,null]'], parseFault(0, 'trailing characters')],
+  ['a bare string', () => ['"AAAA"'], RECORD_EXPECTED],
+  ['a bare number', () => ['3'], RECORD_EXPECTED],
+  ['null as the record', () => ['null'], RECORD_EXPECTED],
+  [
+    'an array of one',
+    () => ['["AAAA"]'],
+    fault('invalid length 1, expected struct VlqMap with 6 elements'),
+  ],
+  [
+    'an empty array record',
+    () => ['[]'],
+    fault('invalid length 0, expected struct VlqMap with 6 elements'),
+  ],
+  [
+    'an array of seven',
+    () => ['["",null,null,null,null,null,null]'],
+    fault('trailing characters'),
+  ],
 
   // Wrong fields.
-  ['missing mappings', () => ['{"sources":[]}'], parseFault(0, 'missing field `mappings`')],
-  ['capitalised mappings', () => ['{"Mappings":""}'], parseFault(0, 'missing field `mappings`')],
-  ['mappings twice', () => ['{"mappings":"","mappings":""}'], parseFault(0, 'duplicate field `mappings`')],
-  ['lineOffset twice', () => ['{"mappings":"","lineOffset":null,"lineOffset":3}'], parseFault(0, 'duplicate field `lineOffset`')],
-  ['mappings null', () => ['{"mappings":null}'], parseFault(0, /invalid type: null, expected a string/)],
-  ['mappings a number', () => ['{"mappings":1}'], parseFault(0, /invalid type: .*, expected a string/)],
-  ['mappings an array', () => ['{"mappings":["AAAA"]}'], parseFault(0, /invalid type: .*, expected a string/)],
-  ['sources a string', () => [record({ sources: 'a.js' })], parseFault(0, /invalid type: .*, expected a sequence/)],
-  ['sources an object', () => [record({ sources: { 0: 'a.js' } })], parseFault(0, /invalid type: .*, expected a sequence/)],
-  ['a number in sources', () => [record({ sources: ['a.js', 1] })], parseFault(0, /invalid type: .*, expected a string/)],
-  ['a boolean in sourcesContent', () => [record({ sourcesContent: [true] })], parseFault(0, /invalid type: .*, expected a string/)],
-  ['sourcesContent a number', () => [record({ sourcesContent: 5 })], parseFault(0, /invalid type: .*, expected a sequence/)],
-  ['a null in names', () => [record({ names: [null] })], parseFault(0, /invalid type: null, expected a string/)],
-  ['names a string', () => [record({ names: 'x' })], parseFault(0, /invalid type: .*, expected a sequence/)],
-  ['lineOffset a string', () => [record({ lineOffset: '1' })], parseFault(0, /invalid type: .*/)],
-  ['lineOffset a fraction', () => ['{"mappings":"","lineOffset":1.0}'], parseFault(0, /invalid type: .*/)],
-  ['lineOffset with an exponent', () => ['{"mappings":"","lineOffset":1e3}'], parseFault(0, /invalid type: .*/)],
-  ['columnOffset a boolean', () => [record({ columnOffset: true })], parseFault(0, /invalid type: .*/)],
-  ['columnOffset just past int64', () => ['{"mappings":"","columnOffset":9223372036854775808}'], parseFault(0, /invalid (type|value): .*/)],
-  ['lineOffset below int64', () => ['{"mappings":"","lineOffset":-9223372036854775809}'], parseFault(0, /invalid (type|value): .*/)],
-  ['a huge lineOffset', () => [`{"mappings":"","lineOffset":${'9'.repeat(400)}}`], parseFault(0)],
-  ['a number beyond double range', () => ['{"mappings":"","lineOffset":1e400}'], parseFault(0)],
+  ['missing mappings', () => ['{"sources":[]}'], fault('missing field `mappings`')],
+  ['capitalised mappings', () => ['{"Mappings":""}'], fault('missing field `mappings`')],
+  [
+    'mappings twice',
+    () => ['{"mappings":"","mappings":""}'],
+    fault('duplicate field `mappings`'),
+  ],
+  [
+    'lineOffset twice',
+    () => ['{"mappings":"","lineOffset":null,"lineOffset":3}'],
+    fault('duplicate field `lineOffset`'),
+  ],
+  ['mappings null', () => ['{"mappings":null}'], fault(/invalid type: null, expected a string/)],
+  ['mappings a number', () => ['{"mappings":1}'], STRING_EXPECTED],
+  ['mappings an array', () => ['{"mappings":["AAAA"]}'], STRING_EXPECTED],
+  ['sources a string', () => [record({ sources: 'a.js' })], SEQUENCE_EXPECTED],
+  ['sources an object', () => [record({ sources: { 0: 'a.js' } })], SEQUENCE_EXPECTED],
+  ['a number in sources', () => [record({ sources: ['a.js', 1] })], STRING_EXPECTED],
+  ['a boolean in sourcesContent', () => [record({ sourcesContent: [true] })], STRING_EXPECTED],
+  ['sourcesContent a number', () => [record({ sourcesContent: 5 })], SEQUENCE_EXPECTED],
+  [
+    'a null in names',
+    () => [record({ names: [null] })],
+    fault(/invalid type: null, expected a string/),
+  ],
+  ['names a string', () => [record({ names: 'x' })], SEQUENCE_EXPECTED],
+  ['lineOffset a string', () => [record({ lineOffset: '1' })], INTEGER_EXPECTED],
+  ['lineOffset a fraction', () => ['{"mappings":"","lineOffset":1.0}'], INTEGER_EXPECTED],
+  ['lineOffset with an exponent', () => ['{"mappings":"","lineOffset":1e3}'], INTEGER_EXPECTED],
+  ['columnOffset a boolean', () => [record({ columnOffset: true })], INTEGER_EXPECTED],
+  [
+    'columnOffset just past int64',
+    () => ['{"mappings":"","columnOffset":9223372036854775808}'],
+    INTEGER_EXPECTED,
+  ],
+  [
+    'lineOffset below int64',
+    () => ['{"mappings":"","lineOffset":-9223372036854775809}'],
+    INTEGER_EXPECTED,
+  ],
+  ['a huge lineOffset', () => [`{"mappings":"","lineOffset":${'9'.repeat(400)}}`], fault()],
+  ['a number beyond double range', () => ['{"mappings":"","lineOffset":1e400}'], fault()],
 
   // Every fault of the mappings text, and indices outside the tables.
   ['a VLQ number cut short', () => [mappingsOnly('AA')], ENGINE_FAILURE],
@@ -134,7 +180,11 @@ const rows = [
   ['a line break after a segment', () => [mappingsOnly('AAAA\n')], ENGINE_FAILURE],
   ['a byte above 127', () => [mappingsOnly('AA\u00e9A')], ENGINE_FAILURE],
   // A lone surrogate in a JS string reaches the reader as U+FFFD, which no VLQ digit is.
-  ['a lone surrogate in the mappings', () => ['{"mappings":"AA\ud800AA","sources":["a.js"]}'], ENGINE_FAILURE],
+  [
+    'a lone surrogate in the mappings',
+    () => ['{"mappings":"AA\ud800AA","sources":["a.js"]}'],
+    ENGINE_FAILURE,
+  ],
   ['a negative column', () => [mappingsOnly('D')], ENGINE_FAILURE],
   ['a column past 32 bits', () => [mappingsOnly('ggggggI')], ENGINE_FAILURE],
   ['a fourteen-digit number', () => [mappingsOnly('g'.repeat(13) + 'A')], ENGINE_FAILURE],
@@ -145,10 +195,18 @@ const rows = [
   ['a segment without sources', () => [mappingsOnly('AAAA', 0)], ENGINE_FAILURE],
   ['a name index past the names', () => [mappingsOnly('AAAAC')], ENGINE_FAILURE],
   ['a fault in the last element only', () => [valid, valid, mappingsOnly('AAAAC')], ENGINE_FAILURE],
-  ['faults in several elements', () => [mappingsOnly('D'), valid, mappingsOnly('+'), mappingsOnly('=')], ENGINE_FAILURE],
+  [
+    'faults in several elements',
+    () => [mappingsOnly('D'), valid, mappingsOnly('+'), mappingsOnly('=')],
+    ENGINE_FAILURE,
+  ],
 
   // An exception raised while reading an element reaches the caller unchanged.
-  ['an element getter that throws', throwingElement, { name: 'TypeError', message: 'element getter failed' }],
+  [
+    'an element getter that throws',
+    throwingElement,
+    { name: 'TypeError', message: 'element getter failed' },
+  ],
 ];
 
 test('mergeMaps refuses every bad argument and damaged record, and keeps working', () => {
@@ -173,17 +231,24 @@ test('mergeMaps refuses every bad argument and damaged record, and keeps working
 });
 
 test('odd but valid texts are read, not refused', () => {
+  const withLoneSurrogate = '{"mappings":"AAAA","sources":["a\ud800.js"]}';
   const cases = [
     ['nesting at the deepest level allowed', nested(126)],
     ['text after a NUL character is not read', `${valid}\u0000garbage`],
-    ['a lone surrogate inside a source path', '{"mappings":"AAAA","sources":["a\ud800.js"]}'],
-    ['unknown keys of any shape', `{"mappings":"AAAA","sources":["a.js"],"x":{"y":[1,2.5e300,null,true]},"z":-0}`],
-    ['offsets at the ends of int64', '{"mappings":"AAAA","sources":["a.js"],"lineOffset":-9223372036854775808,"columnOffset":9223372036854775807}'],
+    ['a lone surrogate inside a source path', withLoneSurrogate],
+    [
+      'unknown keys of any shape',
+      '{"mappings":"AAAA","sources":["a.js"],"x":{"y":[1,2.5e300,null,true]},"z":-0}',
+    ],
+    [
+      'offsets at the ends of int64',
+      '{"mappings":"","lineOffset":-9223372036854775808,"columnOffset":9223372036854775807}',
+    ],
   ];
   for (const [name, text] of cases) {
     const document = JSON.parse(SourceMap.mergeMaps([text]).toString());
     assert.equal(document.version, 3, name);
   }
-  const document = JSON.parse(SourceMap.mergeMaps([cases[2][1]]).toString());
+  const document = JSON.parse(SourceMap.mergeMaps([withLoneSurrogate]).toString());
   assert.deepEqual(document.sources, ['a\ufffd.js'], 'a lone surrogate arrives as U+FFFD');
 });

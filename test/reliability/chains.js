@@ -113,7 +113,9 @@ const handWritten = [
 
 /** Every chain the load tests merge: the hand-written ones and a few generated ones. */
 function allChains() {
-  return [...handWritten, generatedChain(1, 2, 200), generatedChain(2, 3, 500), generatedChain(3, 1, 50)];
+  const generated = [generatedChain(1, 2, 200), generatedChain(2, 3, 500)];
+  generated.push(generatedChain(3, 1, 50));
+  return [...handWritten, ...generated];
 }
 
 module.exports = { vlq, generatedMapText, generatedChain, allChains };

@@ -50,10 +50,11 @@ test('dropped instances and external values are released', async (t) => {
   );
   // Each instance holds some tens of kilobytes (map, encoded copy, document); keeping even a
   // small share of them would grow the RSS by far more than this allowance.
-  assert.ok(final - baseline < RSS_ALLOWANCE, `RSS grew by ${((final - baseline) / MiB).toFixed(1)} MiB`);
+  const growth = `RSS grew by ${((final - baseline) / MiB).toFixed(1)} MiB`;
+  assert.ok(final - baseline < RSS_ALLOWANCE, growth);
 });
 
-test('an external value that outlives its instance is refused or still valid, never a crash', async () => {
+test('an external value outliving its instance is refused or valid, never a crash', async () => {
   const chain = generatedChain(8, 1, 20);
   const expected = SourceMap.mergeMaps(chain).toString();
   const externals = [];

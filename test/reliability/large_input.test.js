@@ -62,6 +62,7 @@ test('generated line numbers that run to millions', () => {
 
 test('a million empty segments produce nothing and cost no lines', () => {
   const mappings = ','.repeat(1_000_000) + ';,'.repeat(1000) + 'AAAA';
-  const document = JSON.parse(SourceMap.mergeMaps([JSON.stringify({ mappings, sources: ['a.js'] })]).toString());
+  const merged = SourceMap.mergeMaps([JSON.stringify({ mappings, sources: ['a.js'] })]);
+  const document = JSON.parse(merged.toString());
   assert.equal(document.mappings, ';'.repeat(1000) + 'AAAA');
 });

@@ -35,11 +35,15 @@ for (let round = 0; round < iterations; round += 1) {
     SourceMap.mergeMaps(FAILING_CHAIN);
     wrongFailures += 1;
   } catch (error) {
-    if (error.code !== 'GenericFailure' || error.message !== '[Zenvora-SourceMap] Internal SourceMap Error') {
-      wrongFailures += 1;
-    }
+    const engineFailure = '[Zenvora-SourceMap] Internal SourceMap Error';
+    if (error.code !== 'GenericFailure' || error.message !== engineFailure) wrongFailures += 1;
   }
-  for (const construct of [() => new SourceMap(), () => Reflect.construct(SourceMap, []), () => new Subclass()]) {
+  const constructions = [
+    () => new SourceMap(),
+    () => Reflect.construct(SourceMap, []),
+    () => new Subclass(),
+  ];
+  for (const construct of constructions) {
     if (!constructionIsRefused(construct)) acceptedConstructions += 1;
   }
 }

@@ -30,7 +30,8 @@ function runWorker(workerData) {
 test('workers and the main thread merge the same chains to the same documents', async () => {
   const chains = allChains();
   const expected = chains.map((chain) => SourceMap.mergeMaps(chain).toString());
-  const workers = Array.from({ length: WORKERS }, () => runWorker({ chains, expected, iterations: ROUNDS }));
+  const workerData = { chains, expected, iterations: ROUNDS };
+  const workers = Array.from({ length: WORKERS }, () => runWorker(workerData));
 
   let finished = false;
   const all = Promise.all(workers).finally(() => {
@@ -44,7 +45,7 @@ test('workers and the main thread merge the same chains to the same documents', 
       if (SourceMap.mergeMaps(chain).toString() !== expected[i]) mainMismatches += 1;
     });
     try {
-      new SourceMap(); // eslint-disable-line no-new
+      new SourceMap();
       mainAccepted += 1;
     } catch {
       // refused, as it must be
@@ -56,7 +57,8 @@ test('workers and the main thread merge the same chains to the same documents', 
   const reports = await all;
   assert.equal(reports.length, WORKERS);
   for (const report of reports) {
-    assert.deepEqual(report, { mismatches: 0, acceptedConstructions: 0, wrongFailures: 0, rounds: ROUNDS });
+    const clean = { mismatches: 0, acceptedConstructions: 0, wrongFailures: 0, rounds: ROUNDS };
+    assert.deepEqual(report, clean);
   }
   assert.equal(mainMismatches, 0);
   assert.equal(mainAccepted, 0, 'direct constructions on the main thread are refused');
