@@ -1,12 +1,9 @@
 #include "array_texts.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "zenvora/binding/vlq_map.h"
 
 namespace zenvora::binding {
 namespace {
@@ -39,35 +36,32 @@ NodeApiError conversion_error(napi_status status, std::uint32_t index) {
                        " into a UTF-8 string");
 }
 
-Result<PaddedText, NodeApiError> element_text(napi_env env, napi_value array, std::uint32_t index) {
+// Taken as UTF-16 rather than UTF-8: V8 holds a string with any character above U+00FF in
+// two bytes per character, and its own conversion of such a string to UTF-8 is many times slower
+// than this copy followed by the conversion on the pool.
+Result<Utf16Text, NodeApiError> element_text(napi_env env, napi_value array, std::uint32_t index) {
   napi_value element = nullptr;
   napi_status status = napi_get_element(env, array, index, &element);
   if (status != napi_ok) return fetch_error(status, index);
 
   std::size_t length = 0;
-  status = napi_get_value_string_utf8(env, element, nullptr, 0, &length);
+  status = napi_get_value_string_utf16(env, element, nullptr, 0, &length);
   if (status != napi_ok) return conversion_error(status, index);
-  PaddedText text;
-  text.capacity = length + kJsonPadding;
-  // Not zero-filled first: Node-API overwrites the text, and texts can be megabytes long.
-  text.bytes = std::make_unique_for_overwrite<char[]>(text.capacity);
-  std::size_t copied = 0;
-  // Node-API writes a zero byte after the text, which the buffer size must count.
-  status = napi_get_value_string_utf8(env, element, text.bytes.get(), length + 1, &copied);
+  Utf16Text text;
+  // Node-API writes a terminating zero unit after the text, which the buffer size must count.
+  text.units = std::make_unique_for_overwrite<char16_t[]>(length + 1);
+  status = napi_get_value_string_utf16(env, element, text.units.get(), length + 1, &text.length);
   if (status != napi_ok) return conversion_error(status, index);
-  const std::string_view written(text.bytes.get(), std::min(copied, length));
-  text.length = std::min(written.find('\0'), written.size());
-  std::fill(text.bytes.get() + text.length, text.bytes.get() + text.capacity, '\0');
   return text;
 }
 
 }  // namespace
 
-Result<std::vector<PaddedText>, NodeApiError> read_array_texts(napi_env env, napi_value value) {
+Result<std::vector<Utf16Text>, NodeApiError> read_array_texts(napi_env env, napi_value value) {
   auto length = array_length(env, value);
   if (!length) return std::move(length).error();
   // No reserve from the length: a sparse array can claim 2^32 - 1 elements that do not exist.
-  std::vector<PaddedText> texts;
+  std::vector<Utf16Text> texts;
   for (std::uint32_t index = 0; index < length.value(); ++index) {
     auto text = element_text(env, value, index);
     if (!text) return std::move(text).error();

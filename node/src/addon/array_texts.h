@@ -11,17 +11,15 @@
 
 namespace zenvora::binding {
 
-/// One UTF-8 text in a buffer of `capacity` bytes, at least kJsonPadding more than `length`, so
-/// that the record reader can read it in place.
-struct PaddedText {
-  std::unique_ptr<char[]> bytes;
+/// The UTF-16 code units of one JavaScript string, copied out as V8 holds them (a near copy
+/// for both of V8's string forms); `read_records` turns them into UTF-8 on the thread pool.
+struct Utf16Text {
+  std::unique_ptr<char16_t[]> units;
   std::size_t length = 0;
-  std::size_t capacity = 0;
 };
 
-/// The UTF-8 texts of the elements of the JavaScript array `value`, in order; each text ends at
-/// its first zero byte. Fails on a non-array, on a failing element fetch and on a non-string
-/// element, keeping Node-API's status.
-Result<std::vector<PaddedText>, NodeApiError> read_array_texts(napi_env env, napi_value value);
+/// The texts of the elements of the JavaScript array `value`, in order. Fails on a non-array,
+/// on a failing element fetch and on a non-string element, keeping Node-API's status.
+Result<std::vector<Utf16Text>, NodeApiError> read_array_texts(napi_env env, napi_value value);
 
 }  // namespace zenvora::binding

@@ -10,8 +10,9 @@
 
 namespace zenvora::binding {
 
-/// Reads every text into a record on the thread pool; record i comes from text i. When texts
-/// are invalid, fails with InvalidArg naming the lowest failing index and its read fault.
-Result<std::vector<VlqMap>, NodeApiError> read_records(const std::vector<PaddedText>& texts);
+/// Converts every text to UTF-8 and reads it into a record on the thread pool, releasing each
+/// text once read; record i comes from text i. When texts are invalid, fails with InvalidArg
+/// naming the lowest failing index and its read fault.
+Result<std::vector<VlqMap>, NodeApiError> read_records(std::vector<Utf16Text>& texts);
 
 }  // namespace zenvora::binding

@@ -1,0 +1,57 @@
+'use strict';
+// The input texts are taken out of JavaScript as UTF-16 and converted here, and the document is
+// handed back as Latin-1 or UTF-16: the texts must stay exactly those of V8's own UTF-8
+// conversion, whatever the characters and whichever form V8 holds the string in.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { SourceMap } = require('./helpers/addon.js');
+
+// V8's own conversion of a string to UTF-8 and back: unpaired surrogates become U+FFFD.
+const throughV8Utf8 = (text) => Buffer.from(text, 'utf8').toString('utf8');
+
+// JSON.stringify writes unpaired surrogates as escapes, which no JSON reader may accept; the
+// texts of interest hold them as raw characters of the JavaScript string.
+const withRawSurrogates = (json) =>
+  json.replace(/\\u(d[89a-f][0-9a-f]{2})/gi, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+
+function roundTrip(content, { source, name }) {
+  const map = { mappings: 'AAAAA', sources: [source], sourcesContent: [content], names: [name] };
+  return JSON.parse(SourceMap.mergeMaps([withRawSurrogates(JSON.stringify(map))]).toString());
+}
+
+test('contents, sources and names keep every character as V8 converts it', () => {
+  const long = 'x'.repeat(1000);
+  const rows = [
+    { name: 'ASCII only', text: `let a = 1;\n${long}` },
+    { name: 'Latin-1 (one-byte string, not ASCII)', text: `caf\u00e9 \u00ff${long}` },
+    { name: 'above U+00FF (two-byte string)', text: `${long}Сохранить 設定を保存 →${long}` },
+    { name: 'surrogate pair', text: `a\u{1F600}b${long}` },
+    { name: 'unpaired high surrogate', text: `a\uD800b${long}` },
+    { name: 'unpaired low surrogate', text: `${long}a\uDC00b` },
+    { name: 'high surrogate at the very end', text: `${long}\uD83D` },
+    { name: 'two highs then a low', text: '\uD800\uD800\uDC00' },
+  ];
+  for (const { name, text } of rows) {
+    const expected = throughV8Utf8(text);
+    const document = roundTrip(text, { source: `s${text.slice(0, 3)}.js`, name: text.slice(-5) });
+    assert.equal(document.sourcesContent[0], expected, `${name}: content`);
+    assert.equal(document.sources[0], throughV8Utf8(`s${text.slice(0, 3)}.js`), `${name}: source`);
+    assert.equal(document.names[0], throughV8Utf8(text.slice(-5)), `${name}: name`);
+  }
+});
+
+test('a two-byte text also ends at its first U+0000', () => {
+  const valid = JSON.stringify({ mappings: '', sources: ['ж.js'] });
+  const merged = SourceMap.mergeMaps([`${valid}\u0000{ not json, Сохранить`]).toString();
+  assert.equal(JSON.parse(merged).sources[0], 'ж.js');
+});
+
+test('toString and toUrl give the same document for ASCII and wide contents', () => {
+  for (const content of ['plain', 'wide: 設定 \u{1F600}']) {
+    const map = SourceMap.mergeMaps([JSON.stringify({ mappings: 'AAAA', sources: ['a.js'], sourcesContent: [content] })]);
+    const text = map.toString();
+    assert.equal(JSON.parse(text).sourcesContent[0], content);
+    const base64 = map.toUrl().slice('data:application/json;charset=utf-8;base64,'.length);
+    assert.equal(Buffer.from(base64, 'base64').toString('utf8'), text);
+  }
+});
