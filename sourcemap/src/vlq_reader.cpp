@@ -14,6 +14,8 @@ namespace {
 constexpr int64_t kMaxRunningValue = std::numeric_limits<uint32_t>::max();
 constexpr int kMaxVlqDigits = 13;
 constexpr uint8_t kDigitDataMask = 31;
+constexpr uint8_t kNotADigitBit = 64;
+static_assert((kNotADigit & kNotADigitBit) != 0 && (kNotADigit & kVlqContinuationBit) != 0);
 
 /// The signed number held by a VLQ accumulator: the lowest bit is the sign, the rest the magnitude.
 constexpr int64_t signed_from_vlq(uint64_t accumulator) noexcept {
@@ -61,86 +63,165 @@ VlqRead vlq_fault(SourceMapErrorKind kind) noexcept { return {nullptr, 0, false,
   return found;
 }
 
+// A segment reads at most five numbers of at most fourteen bytes each (a fourteenth digit is a
+// fault) and peeks at one byte after each of two of them; with this many bytes left, no read of
+// the segment can reach the end of the text.
+constexpr std::ptrdiff_t kFarFromEnd = 5 * (kMaxVlqDigits + 1) + 2;
+
+/// Where the text continues, the running values of the format and the first fault met. The
+/// reading loop keeps it in a local and hands it only to inlined helpers, so that it can live
+/// in registers.
+struct ReadState {
+  const char* cursor;
+  const char* const end;
+  int64_t column;
+  int64_t source = 0;
+  int64_t original_line = 0;
+  int64_t original_column = 0;
+  int64_t name = 0;
+  SourceMapErrorKind error = SourceMapErrorKind::VlqUnexpectedEnd;
+
+  bool fail(SourceMapErrorKind kind) noexcept {
+    error = kind;
+    return false;
+  }
+
+  /// Whether the segment ends here; `kNearEnd` false promises that the text goes on.
+  template <bool kNearEnd>
+  bool at_segment_end() const noexcept {
+    if (kNearEnd && cursor == end) return true;
+    return *cursor == ',' || *cursor == ';';
+  }
+
+  /// Adds `delta` to a running value, which must stay within 0 to 4294967295.
+  bool add_checked(int64_t& value, int64_t delta) noexcept {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(value, delta, &sum)) return fail(SourceMapErrorKind::ValueTooLarge);
+    if (static_cast<uint64_t>(sum) > static_cast<uint64_t>(kMaxRunningValue)) {
+      return fail(sum < 0 ? SourceMapErrorKind::NegativeValue : SourceMapErrorKind::ValueTooLarge);
+    }
+    value = sum;
+    return true;
+  }
+
+  /// Reads one VLQ field at the cursor and adds it to the running `value`; `kNearEnd` false
+  /// promises that two bytes are left.
+  template <bool kNearEnd>
+  [[gnu::always_inline]] bool read_field(int64_t& value) noexcept {
+    // Nearly all fields take one or two digits: decode those without a data-dependent branch,
+    // since digit counts vary at random from field to field.
+    if (!kNearEnd || end - cursor >= 2) [[likely]] {
+      const uint8_t first = kBase64DigitValues[static_cast<uint8_t>(cursor[0])];
+      const uint8_t second = kBase64DigitValues[static_cast<uint8_t>(cursor[1])];
+      // Faults: the first byte is no digit (kNotADigit has bits 6 and 5), or the first digit is
+      // continued and so is the second, or it is no digit.
+      if ((first & ((second & kVlqContinuationBit) | kNotADigitBit)) == 0) [[likely]] {
+        const unsigned continued = (first >> 5) & 1u;
+        const uint64_t second_bits = static_cast<uint64_t>(second & kDigitDataMask) << 5;
+        const int64_t delta =
+            signed_from_vlq((first & kDigitDataMask) | (second_bits & (0 - uint64_t{continued})));
+        cursor += 1 + continued;
+        // A running value lies within 0 to 2^32 - 1 and a two-digit delta within -511 to 511,
+        // so the sum cannot overflow; one unsigned comparison finds both faults.
+        const int64_t sum = value + delta;
+        if (static_cast<uint64_t>(sum) > static_cast<uint64_t>(kMaxRunningValue)) [[unlikely]] {
+          return fail(sum < 0 ? SourceMapErrorKind::NegativeValue
+                              : SourceMapErrorKind::ValueTooLarge);
+        }
+        value = sum;
+        return true;
+      }
+    }
+    const VlqRead read = read_vlq_digit_by_digit(cursor, end);
+    if (!read.ok) return fail(read.error);
+    cursor = read.next;
+    return add_checked(value, read.value);
+  }
+};
+
 /// Reads the segments of one mappings text into a map, keeping the running values of the format.
 class MappingsTextReader {
  public:
-  MappingsTextReader(SourceMap& map, std::string_view text,
-                     const std::vector<uint32_t>& source_table,
+  MappingsTextReader(SourceMap& map, const std::vector<uint32_t>& source_table,
                      const std::vector<uint32_t>& name_table, int64_t line_offset,
                      int64_t column_offset)
       : map_(map),
-        cursor_(text.data()),
-        end_(text.data() + text.size()),
         source_table_(source_table),
         name_table_(name_table),
         line_(static_cast<uint64_t>(line_offset)),
         line_is_negative_(line_offset < 0),
-        column_offset_(column_offset),
-        column_(column_offset) {}
+        column_offset_(column_offset) {}
 
   /// Reads the whole text; the first fault ends the reading.
-  Status read() {
-    while (cursor_ != end_) {
-      const char next = *cursor_;
+  Status read(std::string_view mappings) {
+    ReadState state{mappings.data(), mappings.data() + mappings.size(), column_offset_};
+    while (state.cursor != state.end) {
+      const char next = *state.cursor;
       if (next == ',') {
-        ++cursor_;
+        ++state.cursor;
       } else if (next == ';') {
-        ++cursor_;
+        ++state.cursor;
         start_next_line();
-      } else if (!read_segment()) {
-        return SourceMapError{error_, std::nullopt};
+        state.column = column_offset_;
+      } else if (!read_segments(state)) {
+        return SourceMapError{state.error, std::nullopt};
       }
     }
     return {};
   }
 
  private:
-  bool fail(SourceMapErrorKind kind) noexcept {
-    error_ = kind;
-    return false;
-  }
-
-  bool at_segment_end() const noexcept {
-    return cursor_ == end_ || *cursor_ == ',' || *cursor_ == ';';
-  }
-
   void start_next_line() noexcept {
     // The line is kept as its two's complement bits plus a sign flag so that any line offset,
     // however close to the 64-bit limits, counts up exactly: a negative line turns non-negative
     // exactly when its bits wrap to zero.
     ++line_;
     if (line_is_negative_ && line_ == 0) line_is_negative_ = false;
-    column_ = column_offset_;
     if (current_line_ != nullptr) previous_line_size_ = current_line_->entries.size();
     current_line_ = nullptr;
   }
 
+  /// Reads the segment at the cursor and those that follow it after single commas, up to the
+  /// next other separator or until the end of the text is near.
+  [[gnu::always_inline]] bool read_segments(ReadState& state) {
+    while (state.end - state.cursor >= kFarFromEnd) {
+      if (!read_segment<false>(state)) return false;
+      // Far from the end before the segment, so two bytes follow it.
+      const char* after = state.cursor;
+      if (after[0] != ',' || after[1] == ',' || after[1] == ';') return true;
+      state.cursor = after + 1;
+    }
+    return read_segment<true>(state);
+  }
+
   /// Reads the segment at the cursor field by field, checking every byte.
-  bool read_segment() {
-    int64_t delta = 0;
-    if (!read_vlq(delta) || !update(column_, delta)) return false;
-    if (at_segment_end()) {
-      store(Mapping::generated_only(static_cast<uint32_t>(column_)));
+  template <bool kNearEnd>
+  [[gnu::always_inline]] bool read_segment(ReadState& state) {
+    if (!state.read_field<kNearEnd>(state.column)) return false;
+    if (state.at_segment_end<kNearEnd>()) {
+      store(Mapping::generated_only(static_cast<uint32_t>(state.column)));
       return true;
     }
     // Fields 2 to 4 come as one run: a separator where field 3 or 4 is due is no digit.
-    if (!read_vlq(delta) || !update(source_, delta)) return false;
-    if (!read_vlq(delta) || !update(original_line_, delta)) return false;
-    if (!read_vlq(delta) || !update(original_column_, delta)) return false;
-    if (static_cast<uint64_t>(source_) >= source_table_.size()) {
-      return fail(SourceMapErrorKind::SourceIndexOutOfRange);
+    if (!state.read_field<kNearEnd>(state.source) ||
+        !state.read_field<kNearEnd>(state.original_line) ||
+        !state.read_field<kNearEnd>(state.original_column)) {
+      return false;
     }
-    OriginalLocation original{static_cast<uint32_t>(original_line_),
-                              static_cast<uint32_t>(original_column_),
-                              source_table_[static_cast<std::size_t>(source_)], std::nullopt};
-    if (!at_segment_end()) {
-      if (!read_vlq(delta) || !update(name_, delta)) return false;
-      if (static_cast<uint64_t>(name_) >= name_table_.size()) {
-        return fail(SourceMapErrorKind::NameIndexOutOfRange);
+    if (static_cast<uint64_t>(state.source) >= source_table_.size()) {
+      return state.fail(SourceMapErrorKind::SourceIndexOutOfRange);
+    }
+    OriginalLocation original{static_cast<uint32_t>(state.original_line),
+                              static_cast<uint32_t>(state.original_column),
+                              source_table_[static_cast<std::size_t>(state.source)], std::nullopt};
+    if (!state.at_segment_end<kNearEnd>()) {
+      if (!state.read_field<kNearEnd>(state.name)) return false;
+      if (static_cast<uint64_t>(state.name) >= name_table_.size()) {
+        return state.fail(SourceMapErrorKind::NameIndexOutOfRange);
       }
-      original.name = name_table_[static_cast<std::size_t>(name_)];
+      original.name = name_table_[static_cast<std::size_t>(state.name)];
     }
-    store(Mapping::with_original(static_cast<uint32_t>(column_), original));
+    store(Mapping::with_original(static_cast<uint32_t>(state.column), original));
     return true;
   }
 
@@ -157,43 +238,7 @@ class MappingsTextReader {
     current_line_ = &line_for_storing(map_, static_cast<uint32_t>(line_), previous_line_size_);
   }
 
-  /// Adds `delta` to a running value, which must stay within 0 to 4294967295.
-  bool update(int64_t& value, int64_t delta) noexcept {
-    int64_t sum = 0;
-    if (__builtin_add_overflow(value, delta, &sum)) return fail(SourceMapErrorKind::ValueTooLarge);
-    if (static_cast<uint64_t>(sum) > static_cast<uint64_t>(kMaxRunningValue)) [[unlikely]] {
-      return fail(sum < 0 ? SourceMapErrorKind::NegativeValue : SourceMapErrorKind::ValueTooLarge);
-    }
-    value = sum;
-    return true;
-  }
-
-  bool read_vlq(int64_t& number) noexcept {
-    // Nearly all fields take one or two digits: decode those without a data-dependent branch,
-    // since digit counts vary at random from field to field.
-    if (end_ - cursor_ >= 2) [[likely]] {
-      const uint8_t first = kBase64DigitValues[static_cast<uint8_t>(cursor_[0])];
-      const uint8_t second = kBase64DigitValues[static_cast<uint8_t>(cursor_[1])];
-      const unsigned continued = (first >> 5) & 1u;
-      // Not a digit (kNotADigit has bit 6), or a second digit that is continued or not a digit.
-      if (((first >> 6) | (continued & (second >> 5))) == 0) [[likely]] {
-        const uint64_t second_bits = static_cast<uint64_t>(second & kDigitDataMask) << 5;
-        number =
-            signed_from_vlq((first & kDigitDataMask) | (second_bits & (0 - uint64_t{continued})));
-        cursor_ += 1 + continued;
-        return true;
-      }
-    }
-    const VlqRead slow = read_vlq_digit_by_digit(cursor_, end_);
-    if (!slow.ok) return fail(slow.error);
-    cursor_ = slow.next;
-    number = slow.value;
-    return true;
-  }
-
   SourceMap& map_;
-  const char* cursor_;
-  const char* const end_;
   const std::vector<uint32_t>& source_table_;
   const std::vector<uint32_t>& name_table_;
 
@@ -202,12 +247,6 @@ class MappingsTextReader {
   MappingLine* current_line_ = nullptr;
   std::size_t previous_line_size_ = 1;
   const int64_t column_offset_;
-  int64_t column_;
-  int64_t source_ = 0;
-  int64_t original_line_ = 0;
-  int64_t original_column_ = 0;
-  int64_t name_ = 0;
-  SourceMapErrorKind error_ = SourceMapErrorKind::VlqUnexpectedEnd;
 };
 
 }  // namespace
@@ -235,8 +274,8 @@ Status add_vlq_map(SourceMap& map, std::string_view mappings, std::vector<std::s
     if (!status.ok()) return status;
   }
 
-  return MappingsTextReader(map, mappings, source_table, name_table, line_offset, column_offset)
-      .read();
+  return MappingsTextReader(map, source_table, name_table, line_offset, column_offset)
+      .read(mappings);
 }
 
 }  // namespace zenvora::sourcemap
