@@ -66,3 +66,20 @@ test('a million empty segments produce nothing and cost no lines', () => {
   const document = JSON.parse(merged.toString());
   assert.equal(document.mappings, ';'.repeat(1000) + 'AAAA');
 });
+
+test('a chain of thousands of maps is merged, and one bad map among them fails it', () => {
+  const steps = FULL ? 50_000 : 5_000;
+  const link = JSON.stringify({ mappings: 'AAAA,EAAE;AACA', sources: ['step.js'] });
+  const first = JSON.stringify({ mappings: 'AAAA,EAAE;AACA', sources: ['src/original.js'] });
+  const chain = Array.from({ length: steps }, (_, i) => (i === steps - 1 ? first : link));
+  const document = JSON.parse(SourceMap.mergeMaps(chain).toString());
+  // Every link keeps its own source in the list; the mappings lead to the first step's source.
+  assert.deepEqual(document.sources, ['step.js', 'src/original.js']);
+  assert.equal(document.mappings, 'ACAA,EAAE;AACA');
+
+  chain[Math.floor(steps / 2)] = JSON.stringify({ mappings: 'AAAAC', sources: ['step.js'] });
+  assert.throws(() => SourceMap.mergeMaps(chain), {
+    code: 'GenericFailure',
+    message: '[Zenvora-SourceMap] Internal SourceMap Error',
+  });
+});
