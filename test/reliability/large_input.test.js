@@ -1,7 +1,8 @@
 'use strict';
-// Very large input: a huge mappings text and a map whose generated lines run to millions. Each
-// succeeds or fails with a clear error, never a crash. The default sizes keep `npm test` quick;
-// ZV_RELIABILITY_FULL=1 (run by CI) uses a 100 MB mappings text and ten million lines.
+// Very large input: a huge mappings text, a map whose generated lines run to millions and a long
+// chain. Each succeeds or fails with a clear error, never a crash. The default sizes keep
+// `npm test` quick; ZV_RELIABILITY_FULL=1 (run by CI) uses a 100 MB mappings text, ten million
+// lines and a chain of 50,000 maps.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { SourceMap } = require('../helpers/addon.js');
