@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -52,15 +53,13 @@ VlqRead vlq_fault(SourceMapErrorKind kind) noexcept { return {nullptr, 0, false,
   return {cursor, signed_from_vlq(accumulator), true, SourceMapErrorKind::VlqUnexpectedEnd};
 }
 
-/// Line `line` of `map`, created if needed, with room for `expected_size` entries if it is new.
-[[gnu::noinline]] MappingLine& line_for_storing(SourceMap& map, uint32_t line,
-                                                std::size_t expected_size) {
-  MappingLine& found = map.line_at(line);
-  // Growing every line's list by doubling costs several allocations per line; neighbouring
-  // lines of one file tend to hold similar numbers of segments, so the previous line's count is
-  // a good first size.
-  if (found.entries.empty()) found.entries.reserve(expected_size);
-  return found;
+/// Bytes from `cursor` to the end of its line: the next ";" or the end of the text.
+std::size_t bytes_left_on_line(const char* cursor, const char* end) noexcept {
+  const auto rest = static_cast<std::size_t>(end - cursor);
+  const void* semicolon = std::memchr(cursor, ';', rest);
+  return semicolon != nullptr
+             ? static_cast<std::size_t>(static_cast<const char*>(semicolon) - cursor)
+             : rest;
 }
 
 // A segment reads at most five numbers of at most fourteen bytes each (a fourteenth digit is a
@@ -154,6 +153,7 @@ class MappingsTextReader {
 
   /// Reads the whole text; the first fault ends the reading.
   Status read(std::string_view mappings) {
+    text_begin_ = mappings.data();
     ReadState state{mappings.data(), mappings.data() + mappings.size(), column_offset_};
     while (state.cursor != state.end) {
       const char next = *state.cursor;
@@ -177,7 +177,7 @@ class MappingsTextReader {
     // exactly when its bits wrap to zero.
     ++line_;
     if (line_is_negative_ && line_ == 0) line_is_negative_ = false;
-    if (current_line_ != nullptr) previous_line_size_ = current_line_->entries.size();
+    if (current_line_ != nullptr) stored_segments_ += current_line_->entries.size();
     current_line_ = nullptr;
   }
 
@@ -199,7 +199,7 @@ class MappingsTextReader {
   [[gnu::always_inline]] bool read_segment(ReadState& state) {
     if (!state.read_field<kNearEnd>(state.column)) return false;
     if (state.at_segment_end<kNearEnd>()) {
-      store(Mapping::generated_only(static_cast<uint32_t>(state.column)));
+      store(state, Mapping::generated_only(static_cast<uint32_t>(state.column)));
       return true;
     }
     // Fields 2 to 4 come as one run: a separator where field 3 or 4 is due is no digit.
@@ -221,21 +221,40 @@ class MappingsTextReader {
       }
       original.name = name_table_[static_cast<std::size_t>(state.name)];
     }
-    store(Mapping::with_original(static_cast<uint32_t>(state.column), original));
+    store(state, Mapping::with_original(static_cast<uint32_t>(state.column), original));
     return true;
   }
 
-  void store(const Mapping& mapping) {
+  void store(const ReadState& state, const Mapping& mapping) {
     if (line_is_negative_) return;
     // Only the first stored segment of a line looks the line up; line_at may move the lines,
     // which is harmless because the pointer is dropped at the next ";".
     if (current_line_ == nullptr) [[unlikely]]
-      start_storing_line();
+      start_storing_line(state.cursor, state.end);
     current_line_->add_mapping(mapping);
   }
 
-  void start_storing_line() {
-    current_line_ = &line_for_storing(map_, static_cast<uint32_t>(line_), previous_line_size_);
+  /// Looks up the line of the segment just read, which ends before `cursor`, and sizes it.
+  [[gnu::noinline]] void start_storing_line(const char* cursor, const char* end) {
+    MappingLine& line = map_.line_at(static_cast<uint32_t>(line_));
+    // Lines hold from one to thousands of segments, and growing a list by doubling costs several
+    // allocations and copies per line. The rest of the line, at the density of segments in the
+    // lines stored so far, sizes it once in nearly every case.
+    if (line.entries.empty()) line.entries.reserve(expected_segments(cursor, end));
+    current_line_ = &line;
+  }
+
+  /// Room for the segment just read and those that the rest of its line seems to hold.
+  std::size_t expected_segments(const char* cursor, const char* end) const noexcept {
+    const std::size_t rest = bytes_left_on_line(cursor, end);
+    // Every further segment takes two bytes or more (a comma and a digit, or five digits before
+    // a comma-less sixth field), so a line of empty segments cannot claim a large reservation.
+    const std::size_t most = 1 + rest / 2;
+    const auto read = static_cast<std::size_t>(cursor - text_begin_);
+    if (stored_segments_ == 0) return std::min(most, 1 + rest / 4);
+    const double density = static_cast<double>(stored_segments_) / static_cast<double>(read);
+    const auto expected = static_cast<std::size_t>(static_cast<double>(rest) * density * 1.125);
+    return std::min(most, 2 + expected);
   }
 
   SourceMap& map_;
@@ -245,8 +264,10 @@ class MappingsTextReader {
   uint64_t line_;
   bool line_is_negative_;
   MappingLine* current_line_ = nullptr;
-  std::size_t previous_line_size_ = 1;
   const int64_t column_offset_;
+  const char* text_begin_ = nullptr;
+  // Segments stored in the lines before the current one.
+  std::size_t stored_segments_ = 0;
 };
 
 }  // namespace
