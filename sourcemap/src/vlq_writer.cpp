@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base64_vlq_digits.h"
 
@@ -11,7 +12,7 @@ namespace zenvora::sourcemap {
 namespace {
 
 // A difference of two 32-bit values takes at most 7 digits; a segment has at most 5 fields and
-// one leading ","; the three-digit writer may store two spare bytes past the last digit.
+// one trailing ","; the three-digit writer may store two spare bytes past the last digit.
 constexpr std::size_t kMaxSegmentBytes = 5 * 7 + 1 + 2;
 constexpr uint64_t kDataMask = 31;
 constexpr uint64_t kOneDigitLimit = 1u << 5;
@@ -19,29 +20,29 @@ constexpr uint64_t kTwoDigitLimit = 1u << 10;
 constexpr uint64_t kThreeDigitLimit = 1u << 15;
 // Typical segments take 5 to 8 bytes; sizing for 8 avoids regrowing in nearly every map.
 constexpr std::size_t kExpectedSegmentBytes = 8;
-
-/// The one or two digits of a small field value, stored whole so that a value is one table load.
-struct ShortVlq {
-  char first;
-  char second;
-  uint8_t length;
-};
+constexpr std::size_t kSegmentsPerBlock = 256;
 
 // Values from -511 to 511 take at most two digits; they are most field values of real maps.
 constexpr int64_t kShortVlqOffset = 511;
 static_assert(2 * kShortVlqOffset + 1 < kTwoDigitLimit, "every table entry must fit two digits");
 
-constexpr std::array<ShortVlq, 2 * kShortVlqOffset + 1> kShortVlqs = [] {
-  std::array<ShortVlq, 2 * kShortVlqOffset + 1> table{};
+/// The one or two digits of a small field value in the two low bytes (in text order) and their
+/// count in the top byte, so that writing a value is one load, one two-byte store and one add.
+constexpr std::array<uint32_t, 2 * kShortVlqOffset + 1> kShortVlqs = [] {
+  std::array<uint32_t, 2 * kShortVlqOffset + 1> table{};
   for (int64_t value = -kShortVlqOffset; value <= kShortVlqOffset; ++value) {
     const auto coded = static_cast<uint64_t>(value < 0 ? (-value << 1) | 1 : value << 1);
-    ShortVlq& digits = table[static_cast<std::size_t>(value + kShortVlqOffset)];
+    uint32_t first = 0;
+    uint32_t second = 'A';
+    uint32_t length = 1;
     if (coded < kOneDigitLimit) {
-      digits = {kBase64DigitChars[coded], 'A', 1};
+      first = static_cast<uint8_t>(kBase64DigitChars[coded]);
     } else {
-      digits = {kBase64DigitChars[(coded & kDataMask) | kVlqContinuationBit],
-                kBase64DigitChars[coded >> 5], 2};
+      first = static_cast<uint8_t>(kBase64DigitChars[(coded & kDataMask) | kVlqContinuationBit]);
+      second = static_cast<uint8_t>(kBase64DigitChars[coded >> 5]);
+      length = 2;
     }
+    table[static_cast<std::size_t>(value + kShortVlqOffset)] = first | second << 8 | length << 24;
   }
   return table;
 }();
@@ -68,13 +69,29 @@ class TextCursor {
   void put_vlq(int64_t value) noexcept {
     const auto table_index = static_cast<uint64_t>(value + kShortVlqOffset);
     if (table_index < kShortVlqs.size()) [[likely]] {
-      const ShortVlq& digits = kShortVlqs[table_index];
-      cursor_[0] = digits.first;
-      cursor_[1] = digits.second;
-      cursor_ += digits.length;
+      const uint32_t digits = kShortVlqs[table_index];
+      const auto pair = static_cast<uint16_t>(digits);
+      // Both bytes land in the text (room is ensured); the cursor then moves by the digit count.
+      std::memcpy(cursor_, &pair, sizeof pair);
+      cursor_ += digits >> 24;
       return;
     }
-    // Sign in the lowest bit; the magnitude is taken in unsigned arithmetic to avoid overflow.
+    put_long_vlq(value);
+  }
+
+  /// Appends the digits of `value` when `present`, else nothing, without a branch on `present`.
+  void put_vlq_if(bool present, int64_t value) noexcept {
+    char* const start = cursor_;
+    put_vlq(present ? value : 0);
+    cursor_ = present ? cursor_ : start;
+  }
+
+  /// Drops the last character written, which the caller knows to be its own separator.
+  void drop_last() noexcept { --cursor_; }
+
+  /// Appends a value outside the short table: sign in the lowest bit, then the digits.
+  void put_long_vlq(int64_t value) noexcept {
+    // The magnitude is taken in unsigned arithmetic to avoid overflow.
     const uint64_t negative = static_cast<uint64_t>(value) >> 63;
     const uint64_t magnitude = (static_cast<uint64_t>(value) ^ (0 - negative)) + negative;
     const uint64_t coded = (magnitude << 1) | negative;
@@ -126,47 +143,58 @@ std::size_t count_entries(const SourceMap& map) noexcept {
   return count;
 }
 
+/// The differences are taken in 64 bits so that every difference of two 32-bit values is exact.
+struct PreviousValues {
+  int64_t source = 0;
+  int64_t original_line = 0;
+  int64_t original_column = 0;
+  int64_t name = 0;
+};
+
+/// Appends `entries` as segments, each followed by a comma; room must have been ensured.
+void put_segments(TextCursor& text, const Mapping* entries, std::size_t count,
+                  int64_t& previous_column, PreviousValues& previous) noexcept {
+  for (const Mapping* entry = entries; entry != entries + count; ++entry) {
+    text.put_vlq(entry->generated_column - previous_column);
+    previous_column = entry->generated_column;
+    if (entry->has_original()) [[likely]] {
+      text.put_vlq(entry->source() - previous.source);
+      text.put_vlq(entry->original_line() - previous.original_line);
+      text.put_vlq(entry->original_column() - previous.original_column);
+      previous.source = entry->source();
+      previous.original_line = entry->original_line();
+      previous.original_column = entry->original_column();
+      // Named and unnamed segments alternate at random in real maps: no branch on the name.
+      const bool named = entry->has_name();
+      text.put_vlq_if(named, entry->name() - previous.name);
+      previous.name = named ? entry->name() : previous.name;
+    }
+    text.put(',');
+  }
+}
+
 }  // namespace
 
 void append_vlq_mappings(SourceMap& map, std::string& out) {
   TextCursor text(out, count_entries(map) * kExpectedSegmentBytes + map.mapping_lines.size());
-
-  // Differences are taken in 64 bits so that every difference of two 32-bit values is exact.
-  int64_t previous_source = 0;
-  int64_t previous_original_line = 0;
-  int64_t previous_original_column = 0;
-  int64_t previous_name = 0;
-
-  bool first_line = true;
+  PreviousValues previous;
   for (MappingLine& line : map.mapping_lines) {
-    text.ensure_room(1);
-    if (!first_line) text.put(';');
-    first_line = false;
-
     line.ensure_sorted();
     int64_t previous_column = 0;
-    bool first_segment = true;
-    for (const Mapping& entry : line.entries) {
-      text.ensure_room(kMaxSegmentBytes);
-      if (!first_segment) text.put(',');
-      first_segment = false;
-
-      text.put_vlq(entry.generated_column - previous_column);
-      previous_column = entry.generated_column;
-      if (!entry.has_original()) continue;
-
-      text.put_vlq(entry.source() - previous_source);
-      text.put_vlq(entry.original_line() - previous_original_line);
-      text.put_vlq(entry.original_column() - previous_original_column);
-      previous_source = entry.source();
-      previous_original_line = entry.original_line();
-      previous_original_column = entry.original_column();
-      if (!entry.has_name()) continue;
-
-      text.put_vlq(entry.name() - previous_name);
-      previous_name = entry.name();
+    const std::size_t count = line.entries.size();
+    // Room is ensured per block of segments rather than per segment; a block stays small so
+    // that a line of millions of segments does not ask for room for all of them at once.
+    for (std::size_t done = 0; done < count; done += kSegmentsPerBlock) {
+      const std::size_t block = std::min(kSegmentsPerBlock, count - done);
+      text.ensure_room(block * kMaxSegmentBytes);
+      put_segments(text, line.entries.data() + done, block, previous_column, previous);
     }
+    // Every segment was followed by a comma; the line's last one gives way to the ";".
+    if (count != 0) text.drop_last();
+    text.ensure_room(1);
+    text.put(';');
   }
+  if (!map.mapping_lines.empty()) text.drop_last();
   text.finish();
 }
 
