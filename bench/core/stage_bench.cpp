@@ -124,16 +124,24 @@ void register_stage_benchmarks(const std::vector<CaseTexts>& cases) {
     if (!*prepared) continue;
     Prepared& p = **prepared;
     const std::string prefix = "stage/" + texts.name + "/";
-    auto add = [&](const std::string& stage, auto body) {
-      benchmark::RegisterBenchmark((prefix + stage).c_str(), body)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MinTime(0.3);
+    // A fixed iteration count instead of a minimum time where an iteration does untimed work
+    // (copying maps), which Google Benchmark's own choice of the count does not see.
+    auto add = [&](const std::string& stage, auto body, int64_t iterations = 0) {
+      auto* registered = benchmark::RegisterBenchmark((prefix + stage).c_str(), body)
+                             ->Unit(benchmark::kMillisecond)
+                             ->UseRealTime();
+      if (iterations > 0) {
+        registered->Iterations(iterations);
+      } else {
+        registered->MinTime(0.3);
+      }
     };
     add("from_json", [&texts](benchmark::State& s) { bench_from_json(s, texts); });
     add("to_view", [&p, &texts](benchmark::State& s) { bench_to_view(s, p, texts); });
     add("build_map", [&p, &texts](benchmark::State& s) { bench_build_map(s, p, texts); });
-    add("extends_chain", [&p, &texts](benchmark::State& s) { bench_extends_chain(s, p, texts); });
+    add(
+        "extends_chain", [&p, &texts](benchmark::State& s) { bench_extends_chain(s, p, texts); },
+        8);
     add("write_vlq", [&p](benchmark::State& s) { bench_write_vlq(s, p); });
     add("to_json", [&p](benchmark::State& s) { bench_to_json(s, p); });
     add("native_total", [&texts](benchmark::State& s) { bench_native_total(s, texts); });

@@ -15,7 +15,7 @@ function runCoreBench(filter = '^(stage|read_build)/') {
   const timings = new Map();
   for (const result of JSON.parse(output).benchmarks) {
     // Names carry Google Benchmark's suffixes, such as "/min_time:0.300/real_time".
-    const name = result.name.replace(/\/min_time:[^/]*/, '').replace(/\/real_time$/, '');
+    const name = result.name.replace(/\/(min_time|iterations):[^/]*/, '').replace(/\/real_time$/, '');
     timings.set(name, result.real_time);
   }
   return timings;
