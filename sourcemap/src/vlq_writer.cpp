@@ -79,13 +79,6 @@ class TextCursor {
     put_long_vlq(value);
   }
 
-  /// Appends the digits of `value` when `present`, else nothing, without a branch on `present`.
-  void put_vlq_if(bool present, int64_t value) noexcept {
-    char* const start = cursor_;
-    put_vlq(present ? value : 0);
-    cursor_ = present ? cursor_ : start;
-  }
-
   /// Drops the last character written, which the caller knows to be its own separator.
   void drop_last() noexcept { --cursor_; }
 
@@ -164,10 +157,12 @@ void put_segments(TextCursor& text, const Mapping* entries, std::size_t count,
       previous.source = entry->source();
       previous.original_line = entry->original_line();
       previous.original_column = entry->original_column();
-      // Named and unnamed segments alternate at random in real maps: no branch on the name.
-      const bool named = entry->has_name();
-      text.put_vlq_if(named, entry->name() - previous.name);
-      previous.name = named ? entry->name() : previous.name;
+      // A branch, although names come and go at random: writing the field and keeping it by
+      // a mask measured slower, as every unnamed segment then pays for the field.
+      if (entry->has_name()) {
+        text.put_vlq(entry->name() - previous.name);
+        previous.name = entry->name();
+      }
     }
     text.put(',');
   }
