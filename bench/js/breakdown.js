@@ -9,16 +9,16 @@ const os = require('node:os');
 const { CASES } = require('./chains');
 const { readCase } = require('./case_files');
 const { runCoreBench } = require('./core_bench');
-const { median } = require('./timing');
+const { median, settle } = require('./timing');
 const { ADDON_PATH } = require('./build_dir');
 
 const { SourceMap } = require(ADDON_PATH);
 
-function medianMs(run, runs = 9) {
+async function medianMs(run, runs = 9) {
   const samples = [];
   run();
   for (let i = 0; i < runs; i++) {
-    if (typeof global.gc === 'function') global.gc();
+    await settle();
     const start = process.hrtime.bigint();
     run();
     samples.push(Number(process.hrtime.bigint() - start) / 1e6);
@@ -26,14 +26,14 @@ function medianMs(run, runs = 9) {
   return median(samples);
 }
 
-function jsSideTimings(texts) {
+async function jsSideTimings(texts) {
   const merged = SourceMap.mergeMaps(texts);
   const documentBytes = Buffer.from(merged.toString());
   return {
-    mergeMaps: medianMs(() => SourceMap.mergeMaps(texts)),
-    toString: medianMs(() => merged.toString()),
-    textsToUtf8: medianMs(() => texts.map((text) => Buffer.from(text, 'utf8'))),
-    utf8ToString: medianMs(() => documentBytes.toString('utf8')),
+    mergeMaps: await medianMs(() => SourceMap.mergeMaps(texts)),
+    toString: await medianMs(() => merged.toString()),
+    textsToUtf8: await medianMs(() => texts.map((text) => Buffer.from(text, 'utf8'))),
+    utf8ToString: await medianMs(() => documentBytes.toString('utf8')),
   };
 }
 
@@ -73,10 +73,10 @@ function printScaling(native) {
 }
 
 /** Prints the breakdown of every case and the scaling of the parallel stages. */
-function breakdown() {
+async function breakdown() {
   const native = runCoreBench();
   console.log('Breakdown of one mergeMaps + toString (native stages timed alone in zv_core_bench):');
-  for (const name of Object.keys(CASES)) printCase(name, native, jsSideTimings(readCase(name)));
+  for (const name of Object.keys(CASES)) printCase(name, native, await jsSideTimings(readCase(name)));
   printScaling(native);
 }
 

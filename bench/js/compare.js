@@ -26,7 +26,7 @@ function pad(value, width) {
 }
 
 /** Runs the comparison and prints its table; returns one row per case. */
-function compare() {
+async function compare() {
   console.log('Equivalence check on small chains:');
   checkAllEquivalent();
   console.log('\nours = SourceMap.mergeMaps(texts).toString(); peer = remapping(texts.map(JSON.parse)).toString()');
@@ -35,7 +35,7 @@ function compare() {
   for (const name of Object.keys(CASES)) {
     const texts = readCase(name);
     const megabytes = inputMegabytes(texts);
-    const medians = timeAlternating(contenders, texts);
+    const medians = await timeAlternating(contenders, texts);
     const ratio = medians.peer / medians.ours;
     const target = SPEED_TARGETS[name];
     const verdict = target ? `>= ${target}x: ${ratio >= target ? 'met' : 'NOT met'}` : '';

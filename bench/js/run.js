@@ -24,16 +24,19 @@ function engineBenchmarks() {
   execFileSync(ENGINE_BENCH_PATH, [], { stdio: 'inherit' });
 }
 
-function main() {
+async function main() {
   heading('Generating the benchmark inputs');
   ensureCaseFiles();
   engineBenchmarks();
   heading('Ours against @jridgewell/remapping');
-  compare();
+  await compare();
   heading('Breakdown');
-  breakdown();
+  await breakdown();
   heading('Peak memory');
   peakRss('bundle-then-minify');
 }
 
-main();
+main().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});

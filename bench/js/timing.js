@@ -2,12 +2,16 @@
 // Timing of two contenders on the same input in one process: warm-up first, then runs that
 // alternate between them so that drift of the machine touches both alike.
 
-function collectGarbage() {
+// Between runs: a full collection, then a turn of the event loop, in which Node-API runs the
+// finalizers of collected native objects (a synchronous loop would keep every earlier result's
+// native memory alive), as it happens between the calls of a real build.
+async function settle() {
   if (typeof global.gc === 'function') global.gc();
+  await new Promise(setImmediate);
 }
 
-function timeOnce(run, input) {
-  collectGarbage();
+async function timeOnce(run, input) {
+  await settle();
   const start = process.hrtime.bigint();
   const output = run(input);
   const elapsed = Number(process.hrtime.bigint() - start) / 1e6;
@@ -26,21 +30,21 @@ function median(values) {
  * `warmup` runs each, with `runs` alternating runs each, or fewer when they exceed
  * `budgetMs` in total.
  */
-function timeAlternating(contenders, input, { warmup = 2, runs = 11, budgetMs = 20000 } = {}) {
+async function timeAlternating(contenders, input, { warmup = 2, runs = 11, budgetMs = 20000 } = {}) {
   const names = Object.keys(contenders);
   const samples = Object.fromEntries(names.map((name) => [name, []]));
   let warmupMs = 0;
   for (let i = 0; i < warmup; i++) {
-    for (const name of names) warmupMs += timeOnce(contenders[name], input);
+    for (const name of names) warmupMs += await timeOnce(contenders[name], input);
   }
   const perRound = warmupMs / Math.max(1, warmup);
   const rounds = Math.max(3, Math.min(runs, Math.floor(budgetMs / Math.max(1, perRound))));
   for (let round = 0; round < rounds; round++) {
     // Alternate which contender goes first, so that neither always runs after the other's garbage.
     const order = round % 2 ? [...names].reverse() : names;
-    for (const name of order) samples[name].push(timeOnce(contenders[name], input));
+    for (const name of order) samples[name].push(await timeOnce(contenders[name], input));
   }
   return Object.fromEntries(names.map((name) => [name, median(samples[name])]));
 }
 
-module.exports = { timeAlternating, median };
+module.exports = { timeAlternating, median, settle };
