@@ -13,7 +13,8 @@ namespace zenvora::bench {
 void register_stage_benchmarks(const std::vector<CaseTexts>& cases);
 
 /// Registers the read and build stages together with the pool limited to one thread and with
-/// all threads: "read_build/<case>/threads:<n>".
+/// all threads: "read_build/<case>/threads:<n>", and the same for 32 tasks of pure arithmetic:
+/// "pool_control/threads:<n>".
 void register_scaling_benchmarks(const std::vector<CaseTexts>& cases);
 
 }  // namespace zenvora::bench

@@ -5,11 +5,14 @@
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "pipeline_stages.h"
 #include "registration.h"
+#include "zenvora/core/thread_pool.h"
 
 namespace zenvora::bench {
 
@@ -37,6 +40,26 @@ void bench_read_build(benchmark::State& state, const CaseTexts& texts) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(texts.total_bytes));
 }
 
+// The same shape of work with nothing but arithmetic: 32 equal tasks of a few milliseconds on the
+// pool. Its speed-up is what the machine gives a perfectly parallel stage, the yardstick for the
+// read and build stages (shared or throttled processors show here first).
+void bench_pool_control(benchmark::State& state) {
+  const auto threads = static_cast<std::size_t>(state.range(0));
+  const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+  constexpr std::size_t kTasks = 32;
+  std::vector<uint64_t> results(kTasks);
+  for (auto _ : state) {
+    core::parallel_for_index(kTasks, [&results](std::size_t task) {
+      uint64_t x = task;
+      for (int step = 0; step < 6'000'000; ++step)
+        x = x * 6364136223846793005u + 1442695040888963407u;
+      results[task] = x;
+    });
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.counters["threads"] = static_cast<double>(threads);
+}
+
 }  // namespace
 
 void register_scaling_benchmarks(const std::vector<CaseTexts>& cases) {
@@ -51,6 +74,13 @@ void register_scaling_benchmarks(const std::vector<CaseTexts>& cases) {
         ->UseRealTime()
         ->MinTime(0.5);
   }
+  benchmark::RegisterBenchmark("pool_control", bench_pool_control)
+      ->ArgName("threads")
+      ->Arg(1)
+      ->Arg(all_threads)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(0.5);
 }
 
 }  // namespace zenvora::bench

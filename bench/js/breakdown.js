@@ -62,6 +62,11 @@ function printCase(name, native, js) {
 function printScaling(native) {
   const cores = os.availableParallelism();
   console.log(`\nRead and build stages, pool limited to one thread vs all (${cores} cores):`);
+  const control = [...native.keys()].filter((key) => key.startsWith('pool_control/threads:'));
+  if (control.length === 2) {
+    const [one, all] = control.map((key) => native.get(key));
+    console.log(`  32 tasks of pure arithmetic (what this machine gives a perfectly parallel stage): ${(one / all).toFixed(1)}x`);
+  }
   for (const name of Object.keys(CASES)) {
     const runs = [...native.keys()].filter((key) => key.startsWith(`read_build/${name}/threads:`));
     if (runs.length !== 2) continue;

@@ -1,12 +1,13 @@
 'use strict';
 // Runs the C++ stage benchmark (bench/core, zv_core_bench) on the generated cases and gives its
-// timings by name: "stage/<case>/<stage>" and "read_build/<case>/threads:<n>", in milliseconds.
+// timings by name: "stage/<case>/<stage>", "read_build/<case>/threads:<n>" and
+// "pool_control/threads:<n>", in milliseconds.
 
 const { execFileSync } = require('node:child_process');
 const { DATA_DIR } = require('./case_files');
 const { CORE_BENCH_PATH } = require('./build_dir');
 
-function runCoreBench(filter = '^(stage|read_build)/') {
+function runCoreBench(filter = '^(stage|read_build|pool_control)/') {
   const output = execFileSync(
     CORE_BENCH_PATH,
     [`--data_dir=${DATA_DIR}`, `--benchmark_filter=${filter}`, '--benchmark_format=json'],
