@@ -1,6 +1,7 @@
 #include "zenvora/sourcemap/vlq_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,14 +16,46 @@ namespace {
 constexpr int64_t kMaxRunningValue = std::numeric_limits<uint32_t>::max();
 constexpr int kMaxVlqDigits = 13;
 constexpr uint8_t kDigitDataMask = 31;
-constexpr uint8_t kNotADigitBit = 64;
-static_assert((kNotADigit & kNotADigitBit) != 0 && (kNotADigit & kVlqContinuationBit) != 0);
 
 /// The signed number held by a VLQ accumulator: the lowest bit is the sign, the rest the magnitude.
 constexpr int64_t signed_from_vlq(uint64_t accumulator) noexcept {
   const uint64_t negative = accumulator & 1;
   // Negates the magnitude when the sign bit is set, without a branch.
   return static_cast<int64_t>(((accumulator >> 1) ^ (0 - negative)) + negative);
+}
+
+/// The number of a field of one or two digits, decoded from its first two bytes, or
+/// kLongOrFault when the bytes start no such field (a byte that is no digit, or a number of
+/// three digits or more), which the careful path then reads.
+using ShortField = int16_t;
+constexpr ShortField kLongOrFault = std::numeric_limits<int16_t>::min();
+
+/// The short field that starts with each pair of bytes, indexed by first byte | second << 8.
+/// It takes 128 KiB, but the pairs of base64 digits and separators lie in a few kilobytes of
+/// it, and decoding a field is then one load instead of a dozen operations.
+constexpr std::array<ShortField, 65536> kShortFields = [] {
+  std::array<ShortField, 65536> table{};
+  for (std::size_t pair = 0; pair < table.size(); ++pair) {
+    const uint8_t first = kBase64DigitValues[pair & 0xFF];
+    const uint8_t second = kBase64DigitValues[pair >> 8];
+    const bool continued = first != kNotADigit && (first & kVlqContinuationBit) != 0;
+    if (first == kNotADigit ||
+        (continued && (second == kNotADigit || (second & kVlqContinuationBit) != 0))) {
+      table[pair] = kLongOrFault;
+      continue;
+    }
+    uint64_t accumulator = first & kDigitDataMask;
+    if (continued) accumulator |= static_cast<uint64_t>(second) << 5;
+    table[pair] = static_cast<ShortField>(signed_from_vlq(accumulator));
+  }
+  return table;
+}();
+
+/// Whether `digit`, known to be a base64 digit, has the continuation bit: all but "A" to "Z" and
+/// "a" to "f" have it. Computed rather than looked up because the next field's position waits
+/// on it, and two operations are quicker than a load.
+constexpr unsigned continues(char digit) noexcept {
+  return static_cast<uint8_t>(static_cast<uint8_t>(digit) - uint8_t{'A'}) > uint8_t{'f' - 'A'};
 }
 
 /// One VLQ number read from a text: where the text continues and the number, or the fault.
@@ -107,22 +140,17 @@ struct ReadState {
   /// promises that two bytes are left.
   template <bool kNearEnd>
   [[gnu::always_inline]] bool read_field(int64_t& value) noexcept {
-    // Nearly all fields take one or two digits: decode those without a data-dependent branch,
-    // since digit counts vary at random from field to field.
+    // Nearly all fields take one or two digits: decode those from their two bytes with one
+    // table load and no data-dependent branch, since digit counts vary at random.
     if (!kNearEnd || end - cursor >= 2) [[likely]] {
-      const uint8_t first = kBase64DigitValues[static_cast<uint8_t>(cursor[0])];
-      const uint8_t second = kBase64DigitValues[static_cast<uint8_t>(cursor[1])];
-      // Faults: the first byte is no digit (kNotADigit has bits 6 and 5), or the first digit is
-      // continued and so is the second, or it is no digit.
-      if ((first & ((second & kVlqContinuationBit) | kNotADigitBit)) == 0) [[likely]] {
-        const unsigned continued = (first >> 5) & 1u;
-        const uint64_t second_bits = static_cast<uint64_t>(second & kDigitDataMask) << 5;
-        const int64_t delta =
-            signed_from_vlq((first & kDigitDataMask) | (second_bits & (0 - uint64_t{continued})));
-        cursor += 1 + continued;
+      const auto pair = static_cast<std::size_t>(static_cast<uint8_t>(cursor[0]) |
+                                                 static_cast<uint8_t>(cursor[1]) << 8);
+      const ShortField field = kShortFields[pair];
+      if (field != kLongOrFault) [[likely]] {
+        cursor += 1 + continues(cursor[0]);
         // A running value lies within 0 to 2^32 - 1 and a two-digit delta within -511 to 511,
         // so the sum cannot overflow; one unsigned comparison finds both faults.
-        const int64_t sum = value + delta;
+        const int64_t sum = value + field;
         if (static_cast<uint64_t>(sum) > static_cast<uint64_t>(kMaxRunningValue)) [[unlikely]] {
           return fail(sum < 0 ? SourceMapErrorKind::NegativeValue
                               : SourceMapErrorKind::ValueTooLarge);
