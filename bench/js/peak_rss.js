@@ -1,17 +1,24 @@
 'use strict';
 // Peak resident memory of one merge of a case, ours and the peer's, each in a process of its own:
 // the child loads its contender and the texts, notes its peak so far, runs the merge once and
-// reports its peak (getrusage's maxrss) after it.
+// reports its peak after it. The peak is the kernel's VmHWM: getrusage's maxrss would carry the
+// parent's peak over into the child, since Linux keeps it across execve.
 
 const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
 const { readCase } = require('./case_files');
+
+function peakKb() {
+  const status = fs.readFileSync('/proc/self/status', 'utf8');
+  return Number(/^VmHWM:\s+(\d+) kB/m.exec(status)[1]);
+}
 
 function child(contenderName, caseName) {
   const contender = require('./contenders')[contenderName];
   const texts = readCase(caseName);
-  const beforeKb = process.resourceUsage().maxRSS;
+  const beforeKb = peakKb();
   const document = contender(texts);
-  const afterKb = process.resourceUsage().maxRSS;
+  const afterKb = peakKb();
   process.stdout.write(JSON.stringify({ beforeKb, afterKb, length: document.length }));
 }
 
