@@ -86,6 +86,36 @@ TEST(VlqRoundTrip, ReadingWrittenTextGivesTheMappingsBack) {
   }
 }
 
+// Every field value of one or two digits, in every field: the reader decodes those from their
+// two bytes at once, and each value must come back, far from the end of the text and near it.
+TEST(VlqRoundTrip, EveryShortValueReadsBackInEveryField) {
+  constexpr int64_t kLargest = 511;
+  // The running values go down by up to 130816 (the sum of 1 to 511) before they climb back.
+  constexpr uint32_t kLowest = 130'816;
+  constexpr uint32_t kBase = 200'000;
+  const std::vector<std::string> names = numbered("n", kLowest + 1);
+  SourceMap written;
+  MappingLine& line = written.line_at(0);
+  line.add_mapping(Mapping::with_original(0, {kBase, kBase, 0, kLowest}));
+  int64_t value = kBase;
+  for (int64_t delta = -kLargest; delta <= kLargest; ++delta) {
+    value += delta;
+    const auto column = static_cast<uint32_t>(line.last_column + kLargest + 1 + delta);
+    const auto running = static_cast<uint32_t>(value);
+    const uint32_t source = delta < 0 ? 0 : static_cast<uint32_t>(delta) % 2;
+    const uint32_t name = running - (kBase - kLowest);
+    line.add_mapping(Mapping::with_original(column, {running, running, source, name}));
+  }
+  std::string text;
+  append_vlq_mappings(written, text);
+
+  SourceMap read;
+  const Status status = add_vlq_map(read, text, {"a.js", "b.js"}, {}, views(names), 0, 0);
+  ASSERT_TRUE(status.ok()) << to_string(status.error().kind);
+  ASSERT_EQ(read.mapping_lines.size(), 1u);
+  EXPECT_EQ(read.mapping_lines[0].entries, line.entries);
+}
+
 TEST(VlqRoundTrip, WritesWhatWasReadInCanonicalForm) {
   struct CanonicalCase {
     std::string_view read;
