@@ -93,7 +93,8 @@ TEST(VlqRoundTrip, EveryShortValueReadsBackInEveryField) {
   // The running values go down by up to 130816 (the sum of 1 to 511) before they climb back.
   constexpr uint32_t kLowest = 130'816;
   constexpr uint32_t kBase = 200'000;
-  const std::vector<std::string> names = numbered("n", kLowest + 1);
+  std::vector<std::string> names;
+  for (uint32_t i = 0; i <= kLowest; ++i) names.push_back(std::to_string(i));
   SourceMap written;
   MappingLine& line = written.line_at(0);
   line.add_mapping(Mapping::with_original(0, {kBase, kBase, 0, kLowest}));
