@@ -56,6 +56,34 @@ TEST(Utf16ToUtf8, GivesTheBytesOfV8sConversion) {
   };
   for (const ConversionRow& row : rows) {
     EXPECT_EQ(convert(row.input), row.expected) << row.name;
+    EXPECT_EQ(measure_utf8(row.input).bytes, row.expected.size()) << row.name;
+  }
+}
+
+TEST(MeasureUtf8, TellsWhetherU0000EndedTheText) {
+  EXPECT_FALSE(measure_utf8(u"abc\xD800").ended_at_nul);
+  EXPECT_TRUE(measure_utf8(std::u16string(u"abcdefghij\0k", 12)).ended_at_nul);
+}
+
+// Converting the pieces apart and joining them must give the bytes of the whole, whatever the
+// piece size: pairs, chains of high surrogates and U+0000 fall on every possible cut.
+TEST(ConversionCuts, PiecesConvertToTheBytesOfTheWhole) {
+  const std::u16string text = std::u16string(
+                                  u"ab\xD800\xD800\xDC00"
+                                  u"c\U0001F600\xDC00\xD83D") +
+                              u"defghijkl\u0416" + std::u16string(u"\xD800\xD800\xD800\xDC00", 4) +
+                              u"mn";
+  const std::string whole = convert(text);
+  for (std::size_t piece_units = 1; piece_units <= text.size() + 1; ++piece_units) {
+    const std::vector<std::size_t> cuts = conversion_cuts(text, piece_units);
+    ASSERT_EQ(cuts.front(), 0u);
+    ASSERT_EQ(cuts.back(), text.size());
+    std::string joined;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      ASSERT_LT(cuts[i], cuts[i + 1]) << piece_units;
+      joined += convert(std::u16string_view(text).substr(cuts[i], cuts[i + 1] - cuts[i]));
+    }
+    EXPECT_EQ(joined, whole) << "piece size " << piece_units;
   }
 }
 

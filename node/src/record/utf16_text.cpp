@@ -1,6 +1,7 @@
 #include "zenvora/binding/utf16_text.h"
 
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,6 +21,10 @@ constexpr bool is_high_surrogate(char16_t unit) noexcept {
 
 constexpr bool is_low_surrogate(char16_t unit) noexcept {
   return unit >= kLowSurrogateFirst && unit < kSurrogateEnd;
+}
+
+constexpr std::size_t utf8_size(char32_t code_point) noexcept {
+  return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
 }
 
 char* put_code_point(char32_t code_point, char* out) noexcept {
@@ -42,16 +47,19 @@ char* put_code_point(char32_t code_point, char* out) noexcept {
 }
 
 #if defined(__SSE2__)
-/// Writes the eight units at `units` as bytes at `out` and returns true when all of them are
-/// ASCII other than U+0000; otherwise writes nothing and returns false.
-bool copy_ascii_block(const char16_t* units, char* out) noexcept {
+/// True when the eight units at `units` are all ASCII other than U+0000.
+bool is_plain_ascii_block(const char16_t* units) noexcept {
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
   const __m128i zero = _mm_setzero_si128();
   const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(-128)), zero);
   const __m128i nul = _mm_cmpeq_epi16(block, zero);
-  if (_mm_movemask_epi8(_mm_andnot_si128(nul, ascii)) != 0xFFFF) return false;
+  return _mm_movemask_epi8(_mm_andnot_si128(nul, ascii)) == 0xFFFF;
+}
+
+/// Writes eight ASCII units as bytes.
+void narrow_ascii_block(const char16_t* units, char* out) noexcept {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(block, block));
-  return true;
 }
 
 /// Writes the sixteen bytes at `bytes` as units at `out` and returns true when all are ASCII;
@@ -106,6 +114,41 @@ DecodedSequence decode_sequence(const unsigned char* bytes, std::size_t availabl
   return {code_point, lead.length};
 }
 
+/// Walks `text` as utf16_to_utf8 converts it, writing the bytes at `out` when `kWrite`, and
+/// gives their count; counting and writing share this one walk so that they cannot disagree.
+template <bool kWrite>
+Utf8Measure walk_utf16(std::u16string_view text, char* out) noexcept {
+  std::size_t bytes = 0;
+  const char16_t* unit = text.data();
+  const char16_t* const end = unit + text.size();
+  while (unit != end) {
+#if defined(__SSE2__)
+    // Source maps are mostly ASCII: take eight units at a time while they are.
+    while (end - unit >= 8 && is_plain_ascii_block(unit)) {
+      if constexpr (kWrite) narrow_ascii_block(unit, out + bytes);
+      unit += 8;
+      bytes += 8;
+    }
+    if (unit == end) break;
+#endif
+    const char16_t first = *unit++;
+    if (first == 0) return {bytes, true};
+    char32_t code_point = first;
+    if (is_high_surrogate(first) && unit != end && is_low_surrogate(*unit)) {
+      code_point = 0x10000 + ((static_cast<char32_t>(first - kHighSurrogateFirst) << 10) |
+                              static_cast<char32_t>(*unit++ - kLowSurrogateFirst));
+    } else if (first >= kHighSurrogateFirst && first < kSurrogateEnd) {
+      code_point = kReplacementCharacter;
+    }
+    if constexpr (kWrite) {
+      bytes += static_cast<std::size_t>(put_code_point(code_point, out + bytes) - (out + bytes));
+    } else {
+      bytes += utf8_size(code_point);
+    }
+  }
+  return {bytes, false};
+}
+
 }  // namespace
 
 bool is_ascii(std::string_view text) noexcept {
@@ -153,30 +196,25 @@ std::optional<std::size_t> utf8_to_utf16(std::string_view text, char16_t* out) n
 }
 
 std::size_t utf16_to_utf8(std::u16string_view text, char* out) noexcept {
-  char* const start = out;
-  const char16_t* unit = text.data();
-  const char16_t* const end = unit + text.size();
-  while (unit != end) {
-#if defined(__SSE2__)
-    // Source maps are mostly ASCII: take eight units at a time while they are.
-    while (end - unit >= 8 && copy_ascii_block(unit, out)) {
-      unit += 8;
-      out += 8;
-    }
-    if (unit == end) break;
-#endif
-    const char16_t first = *unit++;
-    if (first == 0) break;
-    char32_t code_point = first;
-    if (is_high_surrogate(first) && unit != end && is_low_surrogate(*unit)) {
-      code_point = 0x10000 + ((static_cast<char32_t>(first - kHighSurrogateFirst) << 10) |
-                              static_cast<char32_t>(*unit++ - kLowSurrogateFirst));
-    } else if (first >= kHighSurrogateFirst && first < kSurrogateEnd) {
-      code_point = kReplacementCharacter;
-    }
-    out = put_code_point(code_point, out);
+  return walk_utf16<true>(text, out).bytes;
+}
+
+Utf8Measure measure_utf8(std::u16string_view text) noexcept {
+  return walk_utf16<false>(text, nullptr);
+}
+
+std::vector<std::size_t> conversion_cuts(std::u16string_view text, std::size_t piece_units) {
+  std::vector<std::size_t> cuts{0};
+  std::size_t cut = piece_units;
+  while (cut < text.size()) {
+    // A piece must not end on a high surrogate: the unit after it may be its pair.
+    while (cut < text.size() && is_high_surrogate(text[cut - 1])) ++cut;
+    if (cut >= text.size()) break;
+    cuts.push_back(cut);
+    cut += piece_units;
   }
-  return static_cast<std::size_t>(out - start);
+  cuts.push_back(text.size());
+  return cuts;
 }
 
 }  // namespace zenvora::binding

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace zenvora::binding {
 
@@ -15,6 +16,20 @@ constexpr std::size_t utf8_capacity_for_utf16(std::size_t unit_count) noexcept {
 /// gives: every unpaired surrogate becomes U+FFFD, and the text ends before its first U+0000.
 /// `out` must have room for utf8_capacity_for_utf16(text.size()) bytes; returns the count written.
 std::size_t utf16_to_utf8(std::u16string_view text, char* out) noexcept;
+
+/// The byte count that utf16_to_utf8 writes for `text`, and whether a U+0000 ended it early.
+struct Utf8Measure {
+  std::size_t bytes = 0;
+  bool ended_at_nul = false;
+};
+
+/// Measures `text` as utf16_to_utf8 would convert it, without writing.
+Utf8Measure measure_utf8(std::u16string_view text) noexcept;
+
+/// Positions at which `text` can be cut into pieces of about `piece_units` units that convert
+/// apart to the same bytes as the whole: never just after a high surrogate. Starts with 0 and
+/// ends with text.size().
+std::vector<std::size_t> conversion_cuts(std::u16string_view text, std::size_t piece_units);
 
 /// True when every byte of `text` is below 0x80, so that its Latin-1 reading is its UTF-8 one.
 bool is_ascii(std::string_view text) noexcept;
