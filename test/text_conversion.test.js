@@ -55,3 +55,22 @@ test('toString and toUrl give the same document for ASCII and wide contents', ()
     assert.equal(Buffer.from(base64, 'base64').toString('utf8'), text);
   }
 });
+
+test('long texts, converted in pieces, keep pairs and the cut at U+0000 across piece ends', () => {
+  const piece = 1 << 20;
+  const prefix = '{"mappings":"AAAA","sources":["a.js"],"sourcesContent":["';
+  const chars = Array(3 * piece).fill('x');
+  chars[10] = 'Ж'; // a two-byte string, as V8 holds contents in most scripts
+  // A pair across the first piece end, a lone high surrogate at the second.
+  chars[piece - 1 - prefix.length] = '\uD83D';
+  chars[piece - prefix.length] = '\uDE00';
+  chars[2 * piece - 1 - prefix.length] = '\uD800';
+  const content = chars.join('');
+  const text = `${prefix}${content}"]}`;
+  const merged = JSON.parse(SourceMap.mergeMaps([text]).toString());
+  assert.equal(merged.sourcesContent[0], throughV8Utf8(content));
+
+  const valid = JSON.stringify({ mappings: '', sources: ['ж.js'] });
+  const cut = `${valid}${' '.repeat(piece + 5)}\u0000${'garbage'.repeat(piece / 4)}`;
+  assert.equal(JSON.parse(SourceMap.mergeMaps([cut]).toString()).sources[0], 'ж.js');
+});
