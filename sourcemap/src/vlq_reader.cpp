@@ -32,21 +32,29 @@ constexpr ShortField kLongOrFault = std::numeric_limits<int16_t>::min();
 
 /// The short field that starts with each pair of bytes, indexed by first byte | second << 8.
 /// It takes 128 KiB, but the pairs of base64 digits and separators lie in a few kilobytes of
-/// it, and decoding a field is then one load instead of a dozen operations.
+/// it, and decoding a field is then one load instead of a dozen operations. Only the pairs that
+/// start a short field are visited, so that compile-time evaluation stays within clang's default
+/// step limit.
 constexpr std::array<ShortField, 65536> kShortFields = [] {
   std::array<ShortField, 65536> table{};
-  for (std::size_t pair = 0; pair < table.size(); ++pair) {
-    const uint8_t first = kBase64DigitValues[pair & 0xFF];
-    const uint8_t second = kBase64DigitValues[pair >> 8];
-    const bool continued = first != kNotADigit && (first & kVlqContinuationBit) != 0;
-    if (first == kNotADigit ||
-        (continued && (second == kNotADigit || (second & kVlqContinuationBit) != 0))) {
-      table[pair] = kLongOrFault;
+  table.fill(kLongOrFault);
+  for (uint64_t first = 0; first < kBase64DigitChars.size(); ++first) {
+    const auto first_byte =
+        static_cast<std::size_t>(static_cast<uint8_t>(kBase64DigitChars[first]));
+    if ((first & kVlqContinuationBit) == 0) {
+      // A digit without the continuation bit is the whole field, whatever byte follows.
+      const auto number = static_cast<ShortField>(signed_from_vlq(first));
+      for (std::size_t second_byte = 0; second_byte < 256; ++second_byte) {
+        table[first_byte | second_byte << 8] = number;
+      }
       continue;
     }
-    uint64_t accumulator = first & kDigitDataMask;
-    if (continued) accumulator |= static_cast<uint64_t>(second) << 5;
-    table[pair] = static_cast<ShortField>(signed_from_vlq(accumulator));
+    for (uint64_t second = 0; second < kVlqContinuationBit; ++second) {
+      const auto second_byte =
+          static_cast<std::size_t>(static_cast<uint8_t>(kBase64DigitChars[second]));
+      const uint64_t accumulator = (first & kDigitDataMask) | second << 5;
+      table[first_byte | second_byte << 8] = static_cast<ShortField>(signed_from_vlq(accumulator));
+    }
   }
   return table;
 }();
