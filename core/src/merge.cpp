@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "background_release.h"
 #include "first_failure.h"
 #include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/compose.h"
@@ -48,12 +49,16 @@ BuildStageOutcome build_all(std::span<const VlqMapView> views) {
 
 /// Composes `maps` from the last towards the first; every slot must hold a map.
 MapResult compose_chain(std::vector<std::optional<SourceMap>>& maps) {
+  // Each result composed so far is of no use once the next map has been composed through it;
+  // it is released on the pool during the next composition rather than before it.
+  BackgroundRelease done;
   SourceMap result = std::move(*maps.back());
   maps.back().reset();
   for (std::size_t index = maps.size() - 1; index-- > 0;) {
     SourceMap& map = *maps[index];
     sourcemap::Status status = sourcemap::extends(map, result);
     if (!status.ok()) return BindingError::from_engine(std::move(status).error());
+    done.release(std::move(result));
     result = std::move(map);
     maps[index].reset();
   }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <tbb/task_group.h>
+
+#include "zenvora/sourcemap/source_map.h"
+
+namespace zenvora::core {
+
+/// Releases maps on the thread pool while the caller carries on: freeing a large map takes
+/// milliseconds on one thread. Every map handed over is released by the time `wait` (or the
+/// destructor) returns.
+class BackgroundRelease {
+ public:
+  BackgroundRelease() = default;
+  BackgroundRelease(const BackgroundRelease&) = delete;
+  BackgroundRelease& operator=(const BackgroundRelease&) = delete;
+  ~BackgroundRelease() { wait(); }
+
+  /// Takes `map` and releases it on the pool.
+  void release(sourcemap::SourceMap&& map);
+
+  /// Returns once every map handed over is released.
+  void wait();
+
+ private:
+  tbb::task_group group_;
+};
+
+}  // namespace zenvora::core
