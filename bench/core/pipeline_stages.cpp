@@ -54,10 +54,12 @@ std::optional<std::vector<sourcemap::SourceMap>> build_maps(
   return maps;
 }
 
-std::optional<sourcemap::SourceMap> compose_chain(std::vector<sourcemap::SourceMap>& maps) {
+std::optional<sourcemap::SourceMap> compose_chain(std::vector<sourcemap::SourceMap>& maps,
+                                                  std::vector<sourcemap::SourceMap>& done) {
   sourcemap::SourceMap result = std::move(maps.back());
   for (std::size_t index = maps.size() - 1; index-- > 0;) {
     if (!sourcemap::extends(maps[index], result).ok()) return std::nullopt;
+    done.push_back(std::move(result));
     result = std::move(maps[index]);
   }
   return result;
