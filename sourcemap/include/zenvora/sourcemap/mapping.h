@@ -34,7 +34,8 @@ class Mapping {
   }
 
   /// A mapping with an original location.
-  static constexpr Mapping with_original(uint32_t column, const OriginalLocation& original) noexcept {
+  static constexpr Mapping with_original(uint32_t column,
+                                         const OriginalLocation& original) noexcept {
     Mapping mapping;
     mapping.generated_column = column;
     mapping.set_original(original);

@@ -17,7 +17,6 @@ namespace zenvora::sourcemap {
 /// before the fault stays in the map.
 Status add_vlq_map(SourceMap& map, std::string_view mappings, std::vector<std::string_view> sources,
                    std::vector<std::string_view> sources_content,
-                   std::vector<std::string_view> names, int64_t line_offset,
-                   int64_t column_offset);
+                   std::vector<std::string_view> names, int64_t line_offset, int64_t column_offset);
 
 }  // namespace zenvora::sourcemap
