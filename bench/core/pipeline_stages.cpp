@@ -9,23 +9,36 @@
 
 namespace zenvora::bench {
 
-std::optional<std::vector<binding::VlqMap>> read_records(const CaseTexts& texts) {
-  std::vector<std::optional<binding::VlqMap>> slots(texts.texts.size());
+namespace {
+
+/// Runs `make(i)` for every index on the pool, as the pipeline does, and collects the values in
+/// index order; nothing when any call failed.
+template <class T, class Make>
+std::optional<std::vector<T>> collect_in_parallel(std::size_t count, Make make) {
+  std::vector<std::optional<T>> slots(count);
   std::atomic<bool> failed = false;
-  core::parallel_for_index(slots.size(), [&](std::size_t i) {
-    auto record =
-        binding::from_json_padded(texts.texts[i].data(), texts.lengths[i], texts.texts[i].size());
-    if (record.ok()) {
-      slots[i] = std::move(record).value();
+  core::parallel_for_index(count, [&](std::size_t i) {
+    auto made = make(i);
+    if (made.ok()) {
+      slots[i] = std::move(made).value();
     } else {
       failed = true;
     }
   });
   if (failed) return std::nullopt;
-  std::vector<binding::VlqMap> records;
-  records.reserve(slots.size());
-  for (auto& slot : slots) records.push_back(std::move(*slot));
-  return records;
+  std::vector<T> values;
+  values.reserve(count);
+  for (auto& slot : slots) values.push_back(std::move(*slot));
+  return values;
+}
+
+}  // namespace
+
+std::optional<std::vector<binding::VlqMap>> read_records(const CaseTexts& texts) {
+  return collect_in_parallel<binding::VlqMap>(texts.texts.size(), [&](std::size_t i) {
+    return binding::from_json_padded(texts.texts[i].data(), texts.lengths[i],
+                                     texts.texts[i].size());
+  });
 }
 
 std::vector<core::VlqMapView> make_views(const std::vector<binding::VlqMap>& records) {
@@ -37,21 +50,8 @@ std::vector<core::VlqMapView> make_views(const std::vector<binding::VlqMap>& rec
 
 std::optional<std::vector<sourcemap::SourceMap>> build_maps(
     const std::vector<core::VlqMapView>& views) {
-  std::vector<std::optional<sourcemap::SourceMap>> slots(views.size());
-  std::atomic<bool> failed = false;
-  core::parallel_for_index(views.size(), [&](std::size_t i) {
-    auto built = core::build_map(views[i]);
-    if (built.ok()) {
-      slots[i] = std::move(built).value();
-    } else {
-      failed = true;
-    }
-  });
-  if (failed) return std::nullopt;
-  std::vector<sourcemap::SourceMap> maps;
-  maps.reserve(slots.size());
-  for (auto& slot : slots) maps.push_back(std::move(*slot));
-  return maps;
+  return collect_in_parallel<sourcemap::SourceMap>(
+      views.size(), [&](std::size_t i) { return core::build_map(views[i]); });
 }
 
 std::optional<sourcemap::SourceMap> compose_chain(std::vector<sourcemap::SourceMap>& maps,
