@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 #include "zenvora/sourcemap/source_map.h"
 
@@ -18,11 +19,12 @@ inline void require(bool condition, const char* what) {
 /// no longer than sources, and a line flagged sorted really in column order.
 inline void check_map_invariants(const sourcemap::SourceMap& map) {
   require(map.sources_content.size() <= map.sources.size(), "more contents than sources");
-  for (const sourcemap::MappingLine& line : map.mapping_lines) {
-    for (std::size_t i = 0; i < line.entries.size(); ++i) {
-      const sourcemap::Mapping& entry = line.entries[i];
-      if (line.is_sorted && i > 0) {
-        require(line.entries[i - 1].generated_column <= entry.generated_column,
+  for (std::size_t line = 0; line < map.mapping_lines.size(); ++line) {
+    const std::span<const sourcemap::Mapping> entries = map.mapping_lines.entries(line);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const sourcemap::Mapping& entry = entries[i];
+      if (map.mapping_lines.is_sorted(line) && i > 0) {
+        require(entries[i - 1].generated_column <= entry.generated_column,
                 "line flagged sorted is out of column order");
       }
       if (!entry.has_original()) continue;

@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                       shape))
     return 0;
   std::vector<std::vector<Mapping>> expected;
-  for (const auto& line : original.mapping_lines) {
-    expected.push_back(line.entries);
+  for (std::size_t line = 0; line < original.mapping_lines.size(); ++line) {
+    const auto entries = original.mapping_lines.entries(line);
+    expected.emplace_back(entries.begin(), entries.end());
     std::stable_sort(
         expected.back().begin(), expected.back().end(),
         [](const Mapping& a, const Mapping& b) { return a.generated_column < b.generated_column; });
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   zenvora::fuzz::check_map_invariants(reread);
   zenvora::fuzz::require(reread.mapping_lines.size() == expected.size(), "line count differs");
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    zenvora::fuzz::require(reread.mapping_lines[i].entries == expected[i], "line entries differ");
+    zenvora::fuzz::require(std::ranges::equal(reread.mapping_lines.entries(i), expected[i]),
+                           "line entries differ");
   }
   zenvora::fuzz::require(zenvora::sourcemap::write_vlq(reread).mappings == encoded.mappings,
                          "second write differs from the first");

@@ -143,12 +143,12 @@ std::vector<EncodedMap> random_chain(std::size_t count, uint32_t seed) {
         // Only the first map has entries without an original location, and every original
         // line exists in the next map, so entries keep their locations along the whole chain.
         if (step == 0 && below(8) == 0) {
-          map.line_at(line).add_mapping(Mapping::generated_only(column));
+          map.mapping_lines.add_mapping(line, Mapping::generated_only(column));
           continue;
         }
         OriginalLocation original{below(12), below(40), below(2), std::nullopt};
         if (below(2) == 0) original.name = below(2);
-        map.line_at(line).add_mapping(Mapping::with_original(column, original));
+        map.mapping_lines.add_mapping(line, Mapping::with_original(column, original));
       }
     }
     EXPECT_TRUE(map.set_source_content(0, numbered("content of step ", step)).ok());
@@ -182,9 +182,8 @@ MapResult compose_one_by_one(const std::vector<VlqMapView>& views) {
 
 std::size_t entries_with_original(const SourceMap& map) {
   std::size_t count = 0;
-  for (const auto& line : map.mapping_lines) {
-    for (const Mapping& entry : line.entries)
-      if (entry.has_original()) ++count;
+  for (const Mapping& entry : map.mapping_lines.all_entries()) {
+    if (entry.has_original()) ++count;
   }
   return count;
 }

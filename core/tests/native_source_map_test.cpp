@@ -31,9 +31,10 @@ TEST(EncodeDocument, SortsTheMapAndReplacesTheLastEncodedMapOnEveryCall) {
   const uint32_t name = record.map.add_name("n");
   ASSERT_TRUE(record.map.set_source_content(source, "let n;").ok());
   // Appended out of column order: the writer sorts the line in place.
-  record.map.line_at(0).add_mapping(Mapping::with_original(4, OriginalLocation{0, 4, source, {}}));
-  record.map.line_at(0).add_mapping(
-      Mapping::with_original(0, OriginalLocation{0, 0, source, name}));
+  record.map.mapping_lines.add_mapping(
+      0, Mapping::with_original(4, OriginalLocation{0, 4, source, {}}));
+  record.map.mapping_lines.add_mapping(
+      0, Mapping::with_original(0, OriginalLocation{0, 0, source, name}));
 
   auto first = encode_document(record);
   ASSERT_TRUE(first.ok());
@@ -41,9 +42,9 @@ TEST(EncodeDocument, SortsTheMapAndReplacesTheLastEncodedMapOnEveryCall) {
             R"({"version":3,"mappings":"AAAAA,IAAI","names":["n"],"sources":["a.js"],)"
             R"("sourcesContent":["let n;"],"file":null})");
   EXPECT_EQ(*record.last_encoded, (EncodedMap{"AAAAA,IAAI", {"n"}, {"a.js"}, {"let n;"}}));
-  EXPECT_TRUE(record.map.mapping_lines[0].is_sorted);
+  EXPECT_TRUE(record.map.mapping_lines.is_sorted(0));
 
-  record.map.line_at(1).add_mapping(Mapping::generated_only(2));
+  record.map.mapping_lines.add_mapping(1, Mapping::generated_only(2));
   auto second = encode_document(record);
   ASSERT_TRUE(second.ok());
   EXPECT_EQ(record.last_encoded->mappings, "AAAAA,IAAI;E");

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
+#include <span>
+#include <utility>
 #include <vector>
+
+#include "closest_entry.h"
 
 namespace zenvora::sourcemap {
 
@@ -43,43 +48,126 @@ Status add_contents_of(SourceMap& map, const SourceMap& previous,
   return {};
 }
 
-/// Replaces the original location of `entry` by what `previous` maps it to.
-Status remap_entry(Mapping& entry, SourceMap& previous, const std::vector<uint32_t>& source_table,
-                   const std::vector<uint32_t>& name_table) {
-  const Mapping* found =
-      find_closest_mapping(previous, entry.original_line(), entry.original_column());
+/// Replaces the original location of `entry` by what `found`, the entry of `previous` chosen
+/// for it (or nullptr), maps to.
+Status remap_entry(Mapping& entry, const Mapping* found, const CompositionTables& tables) {
   if (found == nullptr || !found->has_original()) {
     entry.clear_original();
     return {};
   }
-  if (found->source() >= source_table.size()) {
+  if (found->source() >= tables.sources.size()) {
     return SourceMapError{SourceMapErrorKind::SourceIndexOutOfRange, {}};
   }
-  if (found->has_name() && found->name() >= name_table.size()) {
+  if (found->has_name() && found->name() >= tables.names.size()) {
     return SourceMapError{SourceMapErrorKind::NameIndexOutOfRange, {}};
   }
   OriginalLocation original{found->original_line(), found->original_column(),
-                            source_table[found->source()], std::nullopt};
-  if (found->has_name()) original.name = name_table[found->name()];
+                            tables.sources[found->source()], std::nullopt};
+  if (found->has_name()) original.name = tables.names[found->name()];
   entry.set_original(original);
   return {};
 }
 
-}  // namespace
+/// Finds the entries of `previous` for a run of lookups that are mostly in order: each starts
+/// from where the one before ended when it stays on the same line.
+class NearbyLookup {
+ public:
+  /// The entry chosen for (`line`, `column`) in a line of `previous` that is sorted already.
+  const Mapping* find_in_sorted(const SourceMap& previous, uint32_t line, uint32_t column) {
+    if (line >= previous.mapping_lines.size()) return nullptr;
+    const std::span<const Mapping> entries = previous.mapping_lines.entries(line);
+    if (entries.empty()) return nullptr;
+    if (line != line_) {
+      line_ = line;
+      position_ = 0;
+    }
+    position_ = closest::by_galloping(entries, column, position_);
+    return &entries[position_];
+  }
 
-Status extends(SourceMap& map, SourceMap& previous) {
-  const std::vector<uint32_t> source_table = add_sources_of(map, previous);
-  const std::vector<uint32_t> name_table = add_names_of(map, previous);
-  if (Status status = add_contents_of(map, previous, source_table); !status.ok()) return status;
+ private:
+  uint32_t line_ = std::numeric_limits<uint32_t>::max();
+  std::size_t position_ = 0;
+};
 
-  for (MappingLine& line : map.mapping_lines) {
-    for (Mapping& entry : line.entries) {
-      if (!entry.has_original()) continue;
-      Status status = remap_entry(entry, previous, source_table, name_table);
-      if (!status.ok()) return status;
+/// Whether every source and name index of `previous` lies inside its own tables, so that no
+/// remapping through it can fail.
+bool holds_only_valid_indices(const SourceMap& previous) {
+  const std::size_t source_count = previous.sources.size();
+  const std::size_t name_count = previous.names.size();
+  for (const Mapping& entry : previous.mapping_lines.all_entries()) {
+    if (!entry.has_original()) continue;
+    if (entry.source() >= source_count) return false;
+    if (entry.has_name() && entry.name() >= name_count) return false;
+  }
+  return true;
+}
+
+/// Sorts the lines of `previous` that remapping `map` looks up, as the lookups would.
+void sort_looked_up_lines(const SourceMap& map, SourceMap& previous) {
+  MappingLines& lines = previous.mapping_lines;
+  bool any_unsorted = false;
+  for (std::size_t line = 0; line < lines.size() && !any_unsorted; ++line) {
+    any_unsorted = !lines.is_sorted(line);
+  }
+  if (!any_unsorted) return;
+  std::vector<bool> looked_up(lines.size(), false);
+  for (const Mapping& entry : map.mapping_lines.all_entries()) {
+    if (entry.has_original() && entry.original_line() < lines.size()) {
+      looked_up[entry.original_line()] = true;
     }
   }
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    if (looked_up[line] && !lines.entries(line).empty()) lines.ensure_sorted(line);
+  }
+}
+
+}  // namespace
+
+Result<CompositionTables, SourceMapError> add_tables_of(SourceMap& map, const SourceMap& previous) {
+  CompositionTables tables{add_sources_of(map, previous), add_names_of(map, previous)};
+  if (Status status = add_contents_of(map, previous, tables.sources); !status.ok()) {
+    return std::move(status).error();
+  }
+  return tables;
+}
+
+Status remap_entries(SourceMap& map, SourceMap& previous, const CompositionTables& tables) {
+  NearbyLookup lookup;
+  for (Mapping& entry : map.mapping_lines.all_entries()) {
+    if (!entry.has_original()) continue;
+    const uint32_t line = entry.original_line();
+    // Each looked-up line is sorted before its first lookup, as find_closest_mapping does.
+    if (line < previous.mapping_lines.size()) previous.mapping_lines.ensure_sorted(line);
+    const Mapping* found = lookup.find_in_sorted(previous, line, entry.original_column());
+    if (Status status = remap_entry(entry, found, tables); !status.ok()) return status;
+  }
   return {};
+}
+
+bool prepare_remap_in_ranges(const SourceMap& map, SourceMap& previous) {
+  if (!holds_only_valid_indices(previous)) return false;
+  sort_looked_up_lines(map, previous);
+  return true;
+}
+
+void remap_range(SourceMap& map, const SourceMap& previous, const CompositionTables& tables,
+                 std::size_t begin, std::size_t end) {
+  NearbyLookup lookup;
+  const std::span<Mapping> entries = map.mapping_lines.all_entries().subspan(begin, end - begin);
+  for (Mapping& entry : entries) {
+    if (!entry.has_original()) continue;
+    const Mapping* found =
+        lookup.find_in_sorted(previous, entry.original_line(), entry.original_column());
+    // Cannot fail: prepare_remap_in_ranges found every index of previous valid.
+    (void)remap_entry(entry, found, tables);
+  }
+}
+
+Status extends(SourceMap& map, SourceMap& previous) {
+  Result<CompositionTables, SourceMapError> tables = add_tables_of(map, previous);
+  if (!tables.ok()) return std::move(tables).error();
+  return remap_entries(map, previous, tables.value());
 }
 
 }  // namespace zenvora::sourcemap

@@ -1,16 +1,56 @@
+#include <algorithm>
 #include <cstddef>
 
+#include "closest_entry.h"
 #include "zenvora/sourcemap/source_map.h"
 
 namespace zenvora::sourcemap {
+namespace closest {
+namespace {
 
-const Mapping* find_closest_mapping(SourceMap& map, uint32_t line, uint32_t column) {
-  if (line >= map.mapping_lines.size()) return nullptr;
-  MappingLine& mapping_line = map.mapping_lines[line];
-  if (mapping_line.entries.empty()) return nullptr;
-  mapping_line.ensure_sorted();
+/// The first position from `begin` to `end` whose entry's column is not below `column`, given
+/// that the entries before `begin` are below it and those from `end` on are not.
+std::size_t lower_bound_between(std::span<const Mapping> entries, std::size_t begin,
+                                std::size_t end, uint32_t column) noexcept {
+  const auto found = std::partition_point(
+      entries.begin() + static_cast<std::ptrdiff_t>(begin),
+      entries.begin() + static_cast<std::ptrdiff_t>(end),
+      [column](const Mapping& entry) { return entry.generated_column < column; });
+  return static_cast<std::size_t>(found - entries.begin());
+}
 
-  const std::vector<Mapping>& entries = mapping_line.entries;
+/// The first position whose entry's column is not below `column`, found from `hint` outwards
+/// in steps that double.
+std::size_t gallop_lower_bound(std::span<const Mapping> entries, uint32_t column,
+                               std::size_t hint) noexcept {
+  const std::size_t count = entries.size();
+  if (entries[hint].generated_column < column) {
+    std::size_t below = hint;  // an entry known to be below `column`
+    std::size_t step = 1;
+    std::size_t probe = hint + 1;
+    while (probe < count && entries[probe].generated_column < column) {
+      below = probe;
+      probe = below + step;
+      step *= 2;
+    }
+    return lower_bound_between(entries, below + 1, std::min(probe, count), column);
+  }
+  std::size_t not_below = hint;  // an entry known not to be below `column`
+  std::size_t step = 1;
+  while (not_below > 0) {
+    const std::size_t probe = not_below > step ? not_below - step : 0;
+    if (entries[probe].generated_column < column) {
+      return lower_bound_between(entries, probe + 1, not_below, column);
+    }
+    not_below = probe;
+    step *= 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::size_t by_binary_search(std::span<const Mapping> entries, uint32_t column) noexcept {
   const std::size_t count = entries.size();
   // This exact probe order decides which of several entries at `column` is chosen.
   std::size_t lo = 0;
@@ -23,12 +63,36 @@ const Mapping* find_closest_mapping(SourceMap& map, uint32_t line, uint32_t colu
     } else if (mid_column > column) {
       hi = mid;
     } else {
-      return &entries[mid];
+      return mid;
     }
   }
   // No entry at `column`: the greatest entry below it, or the first entry when none is below.
-  if (lo == 0) return &entries[0];
-  return &entries[lo - 1];
+  return lo == 0 ? 0 : lo - 1;
+}
+
+std::size_t by_galloping(std::span<const Mapping> entries, uint32_t column,
+                         std::size_t hint) noexcept {
+  const std::size_t count = entries.size();
+  const std::size_t first_not_below =
+      gallop_lower_bound(entries, column, std::min(hint, count - 1));
+  if (first_not_below < count && entries[first_not_below].generated_column == column) {
+    // One entry at the column is the one the binary search finds; among several, its probe
+    // order decides, and only the search itself can tell.
+    const bool tie =
+        first_not_below + 1 < count && entries[first_not_below + 1].generated_column == column;
+    return tie ? by_binary_search(entries, column) : first_not_below;
+  }
+  return first_not_below == 0 ? 0 : first_not_below - 1;
+}
+
+}  // namespace closest
+
+const Mapping* find_closest_mapping(SourceMap& map, uint32_t line, uint32_t column) {
+  if (line >= map.mapping_lines.size()) return nullptr;
+  const std::span<const Mapping> entries = map.mapping_lines.entries(line);
+  if (entries.empty()) return nullptr;
+  map.mapping_lines.ensure_sorted(line);
+  return &entries[closest::by_binary_search(entries, column)];
 }
 
 }  // namespace zenvora::sourcemap

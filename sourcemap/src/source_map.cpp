@@ -29,10 +29,4 @@ Status SourceMap::set_source_content(uint32_t source_index, std::string_view con
   return {};
 }
 
-MappingLine& SourceMap::line_at(uint32_t line) {
-  const std::size_t needed = std::size_t{line} + 1;
-  if (mapping_lines.size() < needed) mapping_lines.resize(needed);
-  return mapping_lines[line];
-}
-
 }  // namespace zenvora::sourcemap

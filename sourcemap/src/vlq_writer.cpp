@@ -130,12 +130,6 @@ class TextCursor {
   char* limit_ = nullptr;
 };
 
-std::size_t count_entries(const SourceMap& map) noexcept {
-  std::size_t count = 0;
-  for (const MappingLine& line : map.mapping_lines) count += line.entries.size();
-  return count;
-}
-
 /// The differences are taken in 64 bits so that every difference of two 32-bit values is exact.
 struct PreviousValues {
   int64_t source = 0;
@@ -168,29 +162,38 @@ void put_segments(TextCursor& text, const Mapping* entries, std::size_t count,
   }
 }
 
-}  // namespace
-
-void append_vlq_mappings(SourceMap& map, std::string& out) {
-  TextCursor text(out, count_entries(map) * kExpectedSegmentBytes + map.mapping_lines.size());
-  PreviousValues previous;
-  for (MappingLine& line : map.mapping_lines) {
-    line.ensure_sorted();
+/// Appends lines `first` to `last` (exclusive) of `lines`, sorting each, as they stand in the
+/// whole text: a ";" before every line but line 0, and the running values from `previous` on.
+void put_lines(MappingLines& lines, std::size_t first, std::size_t last, PreviousValues previous,
+               std::string& out) {
+  const std::size_t entry_count = lines.begin_of(last) - lines.begin_of(first);
+  TextCursor text(out, entry_count * kExpectedSegmentBytes + (last - first));
+  for (std::size_t line = first; line < last; ++line) {
+    if (line > 0) {
+      text.ensure_room(1);
+      text.put(';');
+    }
+    lines.ensure_sorted(line);
+    const std::span<const Mapping> entries = lines.entries(line);
     int64_t previous_column = 0;
-    const std::size_t count = line.entries.size();
+    const std::size_t count = entries.size();
     // Room is ensured per block of segments rather than per segment; a block stays small so
     // that a line of millions of segments does not ask for room for all of them at once.
     for (std::size_t done = 0; done < count; done += kSegmentsPerBlock) {
       const std::size_t block = std::min(kSegmentsPerBlock, count - done);
       text.ensure_room(block * kMaxSegmentBytes);
-      put_segments(text, line.entries.data() + done, block, previous_column, previous);
+      put_segments(text, entries.data() + done, block, previous_column, previous);
     }
-    // Every segment was followed by a comma; the line's last one gives way to the ";".
+    // Every segment was followed by a comma; the line's last one gives way to what follows.
     if (count != 0) text.drop_last();
-    text.ensure_room(1);
-    text.put(';');
   }
-  if (!map.mapping_lines.empty()) text.drop_last();
   text.finish();
+}
+
+}  // namespace
+
+void append_vlq_mappings(SourceMap& map, std::string& out) {
+  put_lines(map.mapping_lines, 0, map.mapping_lines.size(), PreviousValues{}, out);
 }
 
 EncodedMap write_vlq(SourceMap& map) {
@@ -200,6 +203,69 @@ EncodedMap write_vlq(SourceMap& map) {
   encoded.sources = map.sources;
   encoded.sources_content = map.sources_content;
   return encoded;
+}
+
+VlqPieceWriter::VlqPieceWriter(SourceMap& map, std::size_t pieces) : lines_(map.mapping_lines) {
+  const std::size_t line_count = lines_.size();
+  const std::size_t wanted = std::max<std::size_t>(1, std::min(pieces, line_count));
+  // Cut by entries, not lines, so that pieces cost alike; a line is never cut.
+  const std::size_t total = lines_.entry_count() + line_count;
+  first_lines_.push_back(0);
+  std::size_t line = 0;
+  for (std::size_t piece = 1; piece < wanted; ++piece) {
+    const std::size_t target = total / wanted * piece;
+    while (line < line_count && lines_.begin_of(line) + line < target) ++line;
+    if (line > first_lines_.back() && line < line_count) first_lines_.push_back(line);
+  }
+  first_lines_.push_back(line_count);
+  starts_.resize(piece_count());
+  leaves_.resize(piece_count());
+}
+
+void VlqPieceWriter::prepare(std::size_t piece) {
+  const std::size_t first = first_lines_[piece];
+  const std::size_t last = first_lines_[piece + 1];
+  for (std::size_t line = first; line < last; ++line) lines_.ensure_sorted(line);
+  // The last entry with an original location and the last with a name set what the next piece
+  // starts from; scanning back finds them after a few entries in nearly every map.
+  const std::span<const Mapping> entries = lines_.all_entries().subspan(
+      lines_.begin_of(first), lines_.begin_of(last) - lines_.begin_of(first));
+  Leaves& leaves = leaves_[piece];
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    if (!entry->has_original()) continue;
+    if (!leaves.has_original) {
+      leaves.has_original = true;
+      leaves.source = entry->source();
+      leaves.original_line = entry->original_line();
+      leaves.original_column = entry->original_column();
+    }
+    if (entry->has_name()) {
+      leaves.has_name = true;
+      leaves.name = entry->name();
+      break;
+    }
+  }
+}
+
+void VlqPieceWriter::plan() {
+  PreviousValues running;
+  for (std::size_t piece = 0; piece < piece_count(); ++piece) {
+    starts_[piece] = {running.source, running.original_line, running.original_column, running.name};
+    const Leaves& leaves = leaves_[piece];
+    if (leaves.has_original) {
+      running.source = leaves.source;
+      running.original_line = leaves.original_line;
+      running.original_column = leaves.original_column;
+    }
+    if (leaves.has_name) running.name = leaves.name;
+  }
+}
+
+void VlqPieceWriter::write(std::size_t piece, std::string& out) const {
+  const Start& start = starts_[piece];
+  put_lines(lines_, first_lines_[piece], first_lines_[piece + 1],
+            PreviousValues{start.source, start.original_line, start.original_column, start.name},
+            out);
 }
 
 }  // namespace zenvora::sourcemap

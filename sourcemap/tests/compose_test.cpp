@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,9 @@ std::string describe(const Mapping& mapping) {
   return text;
 }
 
-Texts describe(const MappingLine& line) {
+Texts describe(std::span<const Mapping> entries) {
   Texts texts;
-  for (const Mapping& mapping : line.entries) texts.push_back(describe(mapping));
+  for (const Mapping& mapping : entries) texts.push_back(describe(mapping));
   return texts;
 }
 
@@ -40,14 +41,12 @@ SourceMap previous_map() {
   previous.add_source("orig.js");
   previous.add_name("alpha");
   previous.add_name("beta");
-  MappingLine& line0 = previous.line_at(0);
-  line0.add_mapping(at(10, 0, 3, 30));
-  line0.add_mapping(at(0, 0, 1, 10, 0));
-  line0.add_mapping(at(5, 0, 2, 20));
-  previous.line_at(1);
-  MappingLine& line2 = previous.line_at(2);
-  line2.add_mapping(Mapping::generated_only(3));
-  line2.add_mapping(at(8, 0, 4, 40, 1));
+  previous.mapping_lines.add_mapping(0, at(10, 0, 3, 30));
+  previous.mapping_lines.add_mapping(0, at(0, 0, 1, 10, 0));
+  previous.mapping_lines.add_mapping(0, at(5, 0, 2, 20));
+  previous.mapping_lines.add_lines_up_to(1);
+  previous.mapping_lines.add_mapping(2, Mapping::generated_only(3));
+  previous.mapping_lines.add_mapping(2, at(8, 0, 4, 40, 1));
   return previous;
 }
 
@@ -56,49 +55,50 @@ TEST(Extends, RemapsEveryOriginalPositionThroughThePreviousMap) {
   SourceMap map;
   map.add_source("intermediate.js");
   const uint32_t local = map.add_name("local");
-  MappingLine& line = map.line_at(0);
-  line.add_mapping(at(0, 0, 0, 0, local));  // exact match on the first entry
-  line.add_mapping(at(1, 0, 0, 7, local));  // between two entries; its own name goes
-  line.add_mapping(at(2, 0, 0, 12));        // after the last entry of the line
-  line.add_mapping(at(3, 0, 0, 5));         // exact match in the middle
-  line.add_mapping(Mapping::generated_only(4));
-  line.add_mapping(at(5, 0, 1, 4, local));  // empty line of the previous map
-  line.add_mapping(at(6, 0, 2, 1));         // before the first entry, which has no original
-  line.add_mapping(at(7, 0, 2, 9));         // after the last entry, which has a name
-  line.add_mapping(at(8, 0, 5, 0));         // beyond the previous map's lines
-  line.add_mapping(at(9, 0, 2, 5));         // between an entry without original and the next
+  map.mapping_lines.add_mapping(0, at(0, 0, 0, 0, local));  // exact match on the first entry
+  map.mapping_lines.add_mapping(0,
+                                at(1, 0, 0, 7, local));  // between two entries; its own name goes
+  map.mapping_lines.add_mapping(0, at(2, 0, 0, 12));     // after the last entry of the line
+  map.mapping_lines.add_mapping(0, at(3, 0, 0, 5));      // exact match in the middle
+  map.mapping_lines.add_mapping(0, Mapping::generated_only(4));
+  map.mapping_lines.add_mapping(0, at(5, 0, 1, 4, local));  // empty line of the previous map
+  map.mapping_lines.add_mapping(0,
+                                at(6, 0, 2, 1));  // before the first entry, which has no original
+  map.mapping_lines.add_mapping(0, at(7, 0, 2, 9));  // after the last entry, which has a name
+  map.mapping_lines.add_mapping(0, at(8, 0, 5, 0));  // beyond the previous map's lines
+  map.mapping_lines.add_mapping(0,
+                                at(9, 0, 2, 5));  // between an entry without original and the next
 
   ASSERT_TRUE(extends(map, previous).ok());
 
   EXPECT_EQ(map.sources, (Texts{"intermediate.js", "orig.js"}));
   EXPECT_EQ(map.names, (Texts{"local", "alpha", "beta"}));
-  EXPECT_EQ(describe(map.mapping_lines[0]), (Texts{
-                                                "0 -> 1:1:10 name 1",
-                                                "1 -> 1:2:20",
-                                                "2 -> 1:3:30",
-                                                "3 -> 1:2:20",
-                                                "4 -> none",
-                                                "5 -> none",
-                                                "6 -> none",
-                                                "7 -> 1:4:40 name 2",
-                                                "8 -> none",
-                                                "9 -> none",
-                                            }));
+  EXPECT_EQ(describe(map.mapping_lines.entries(0)), (Texts{
+                                                        "0 -> 1:1:10 name 1",
+                                                        "1 -> 1:2:20",
+                                                        "2 -> 1:3:30",
+                                                        "3 -> 1:2:20",
+                                                        "4 -> none",
+                                                        "5 -> none",
+                                                        "6 -> none",
+                                                        "7 -> 1:4:40 name 2",
+                                                        "8 -> none",
+                                                        "9 -> none",
+                                                    }));
 }
 
 TEST(Extends, KeepsTheOrderOfItsOwnUnsortedLines) {
   SourceMap previous = previous_map();
   SourceMap map;
   map.add_source("intermediate.js");
-  MappingLine& line = map.line_at(1);
-  line.add_mapping(at(9, 0, 0, 6));
-  line.add_mapping(at(1, 0, 0, 0));
+  map.mapping_lines.add_mapping(1, at(9, 0, 0, 6));
+  map.mapping_lines.add_mapping(1, at(1, 0, 0, 0));
 
   ASSERT_TRUE(extends(map, previous).ok());
 
-  EXPECT_FALSE(map.mapping_lines[1].is_sorted);
-  EXPECT_EQ(describe(map.mapping_lines[1]), (Texts{"9 -> 1:2:20", "1 -> 1:1:10 name 0"}));
-  EXPECT_TRUE(map.mapping_lines[0].entries.empty());
+  EXPECT_FALSE(map.mapping_lines.is_sorted(1));
+  EXPECT_EQ(describe(map.mapping_lines.entries(1)), (Texts{"9 -> 1:2:20", "1 -> 1:1:10 name 0"}));
+  EXPECT_TRUE(map.mapping_lines.entries(0).empty());
 }
 
 TEST(Extends, AddsThePreviousTablesAndReplacesContents) {
@@ -112,8 +112,8 @@ TEST(Extends, AddsThePreviousTablesAndReplacesContents) {
   previous.sources = {"b.js", "c.js", "/abs/./d.js"};
   previous.sources_content = {"", "C"};
   previous.names = {"y", "x"};
-  previous.line_at(0).add_mapping(at(0, 2, 0, 0, 1));
-  map.line_at(0).add_mapping(at(0, 0, 0, 0));
+  previous.mapping_lines.add_mapping(0, at(0, 2, 0, 0, 1));
+  map.mapping_lines.add_mapping(0, at(0, 0, 0, 0));
 
   ASSERT_TRUE(extends(map, previous).ok());
 
@@ -121,7 +121,7 @@ TEST(Extends, AddsThePreviousTablesAndReplacesContents) {
   // The empty content of b.js replaces this map's; d.js has no content to take.
   EXPECT_EQ(map.sources_content, (Texts{"A", "", "C"}));
   EXPECT_EQ(map.names, (Texts{"x", "y"}));
-  EXPECT_EQ(describe(map.mapping_lines[0]), (Texts{"0 -> 3:0:0 name 0"}));
+  EXPECT_EQ(describe(map.mapping_lines.entries(0)), (Texts{"0 -> 3:0:0 name 0"}));
 }
 
 TEST(Extends, IgnoresContentsBeyondThePreviousSources) {
@@ -143,16 +143,16 @@ TEST(Extends, APreviousMapWithoutLinesLeavesNoOriginalLocations) {
   previous.sources_content = {"content"};
   SourceMap map;
   map.add_source("intermediate.js");
-  map.line_at(0).add_mapping(at(0, 0, 0, 0));
-  map.line_at(2).add_mapping(at(4, 0, 1, 2));
+  map.mapping_lines.add_mapping(0, at(0, 0, 0, 0));
+  map.mapping_lines.add_mapping(2, at(4, 0, 1, 2));
 
   ASSERT_TRUE(extends(map, previous).ok());
 
   EXPECT_EQ(map.sources, (Texts{"intermediate.js", "orig.js"}));
   EXPECT_EQ(map.sources_content, (Texts{"", "content"}));
   EXPECT_EQ(map.names, (Texts{"alpha"}));
-  EXPECT_EQ(describe(map.mapping_lines[0]), (Texts{"0 -> none"}));
-  EXPECT_EQ(describe(map.mapping_lines[2]), (Texts{"4 -> none"}));
+  EXPECT_EQ(describe(map.mapping_lines.entries(0)), (Texts{"0 -> none"}));
+  EXPECT_EQ(describe(map.mapping_lines.entries(2)), (Texts{"4 -> none"}));
 }
 
 TEST(Extends, RejectsIndicesOutsideThePreviousTablesWithoutUndoing) {
@@ -173,15 +173,14 @@ TEST(Extends, RejectsIndicesOutsideThePreviousTablesWithoutUndoing) {
     SourceMap previous;
     previous.add_source("orig.js");
     previous.add_name("alpha");
-    previous.line_at(0).add_mapping(at(0, 0, 7, 7, 0));
-    previous.line_at(1).add_mapping(row.bad_entry);
+    previous.mapping_lines.add_mapping(0, at(0, 0, 7, 7, 0));
+    previous.mapping_lines.add_mapping(1, row.bad_entry);
 
     SourceMap map;
     map.add_source("intermediate.js");
-    MappingLine& line = map.line_at(0);
-    line.add_mapping(at(0, 0, 0, 0));
-    line.add_mapping(at(1, 0, 1, 0));
-    line.add_mapping(at(2, 0, 0, 0));
+    map.mapping_lines.add_mapping(0, at(0, 0, 0, 0));
+    map.mapping_lines.add_mapping(0, at(1, 0, 1, 0));
+    map.mapping_lines.add_mapping(0, at(2, 0, 0, 0));
 
     const Status status = extends(map, previous);
     ASSERT_FALSE(status.ok()) << row.name;
@@ -189,7 +188,7 @@ TEST(Extends, RejectsIndicesOutsideThePreviousTablesWithoutUndoing) {
     // What came before the fault stays; the failing entry and those after it are untouched.
     EXPECT_EQ(map.sources, (Texts{"intermediate.js", "orig.js"})) << row.name;
     EXPECT_EQ(map.names, (Texts{"alpha"})) << row.name;
-    EXPECT_EQ(describe(map.mapping_lines[0]),
+    EXPECT_EQ(describe(map.mapping_lines.entries(0)),
               (Texts{"0 -> 1:7:7 name 0", "1 -> 0:1:0", "2 -> 0:0:0"}))
         << row.name;
   }
@@ -200,22 +199,22 @@ TEST(Extends, ComposesAChainOfThreeMaps) {
   SourceMap first;
   first.add_source("orig.js");
   first.add_name("fn");
-  first.line_at(0).add_mapping(at(0, 0, 10, 0));
-  first.line_at(0).add_mapping(at(4, 0, 10, 8, 0));
+  first.mapping_lines.add_mapping(0, at(0, 0, 10, 0));
+  first.mapping_lines.add_mapping(0, at(4, 0, 10, 8, 0));
   SourceMap second;
   second.add_source("intermediate1.js");
-  second.line_at(0).add_mapping(at(0, 0, 0, 0));
-  second.line_at(0).add_mapping(at(2, 0, 0, 6));
+  second.mapping_lines.add_mapping(0, at(0, 0, 0, 0));
+  second.mapping_lines.add_mapping(0, at(2, 0, 0, 6));
   SourceMap third;
   third.add_source("intermediate2.js");
-  third.line_at(3).add_mapping(at(1, 0, 0, 1));
-  third.line_at(3).add_mapping(at(5, 0, 0, 3));
+  third.mapping_lines.add_mapping(3, at(1, 0, 0, 1));
+  third.mapping_lines.add_mapping(3, at(5, 0, 0, 3));
 
   ASSERT_TRUE(extends(second, first).ok());
   ASSERT_TRUE(extends(third, second).ok());
 
   EXPECT_EQ(third.sources, (Texts{"intermediate2.js", "intermediate1.js", "orig.js"}));
-  EXPECT_EQ(describe(third.mapping_lines[3]), (Texts{"1 -> 2:10:0", "5 -> 2:10:8 name 0"}));
+  EXPECT_EQ(describe(third.mapping_lines.entries(3)), (Texts{"1 -> 2:10:0", "5 -> 2:10:8 name 0"}));
 }
 
 }  // namespace

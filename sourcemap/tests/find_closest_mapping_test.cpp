@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,9 @@ namespace {
 SourceMap map_with_line(const std::vector<uint32_t>& columns) {
   SourceMap map;
   map.add_source("a.js");
-  MappingLine& line = map.line_at(0);
   for (uint32_t arrival = 0; arrival < columns.size(); ++arrival) {
-    line.add_mapping(
-        Mapping::with_original(columns[arrival], OriginalLocation{arrival, 0, 0, std::nullopt}));
+    map.mapping_lines.add_mapping(
+        0, Mapping::with_original(columns[arrival], OriginalLocation{arrival, 0, 0, std::nullopt}));
   }
   return map;
 }
@@ -63,7 +63,7 @@ TEST(FindClosestMapping, ChoosesTheEntryAtOrNearestBeforeTheColumn) {
 
 TEST(FindClosestMapping, FindsNothingOnAMissingOrEmptyLine) {
   SourceMap map = map_with_line({0, 5});
-  map.line_at(2);
+  map.mapping_lines.add_lines_up_to(2);
   EXPECT_EQ(find_closest_mapping(map, 1, 0), nullptr) << "empty line";
   EXPECT_EQ(find_closest_mapping(map, 2, 3), nullptr) << "empty last line";
   EXPECT_EQ(find_closest_mapping(map, 3, 0), nullptr) << "beyond the last line";
@@ -73,8 +73,9 @@ TEST(FindClosestMapping, FindsNothingOnAMissingOrEmptyLine) {
 
 TEST(FindClosestMapping, ReturnsAChosenEntryWithoutOriginal) {
   SourceMap map;
-  map.line_at(0).add_mapping(Mapping::generated_only(2));
-  map.line_at(0).add_mapping(Mapping::with_original(6, OriginalLocation{1, 1, 0, std::nullopt}));
+  map.mapping_lines.add_mapping(0, Mapping::generated_only(2));
+  map.mapping_lines.add_mapping(0,
+                                Mapping::with_original(6, OriginalLocation{1, 1, 0, std::nullopt}));
   const Mapping* found = find_closest_mapping(map, 0, 4);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->generated_column, 2u);
@@ -83,17 +84,17 @@ TEST(FindClosestMapping, ReturnsAChosenEntryWithoutOriginal) {
 
 TEST(FindClosestMapping, SortsTheLineItLooksUpOnce) {
   SourceMap map = map_with_line({9, 1, 5});
-  map.line_at(1).add_mapping(Mapping::generated_only(3));
-  map.line_at(1).add_mapping(Mapping::generated_only(1));
+  map.mapping_lines.add_mapping(1, Mapping::generated_only(3));
+  map.mapping_lines.add_mapping(1, Mapping::generated_only(1));
   ASSERT_NE(find_closest_mapping(map, 0, 5), nullptr);
 
-  const MappingLine& looked_up = map.mapping_lines[0];
-  EXPECT_TRUE(looked_up.is_sorted);
-  EXPECT_EQ(looked_up.entries[0].generated_column, 1u);
-  EXPECT_EQ(looked_up.entries[1].generated_column, 5u);
-  EXPECT_EQ(looked_up.entries[2].generated_column, 9u);
-  EXPECT_EQ(looked_up.last_column, 5u);
-  EXPECT_FALSE(map.mapping_lines[1].is_sorted) << "other lines stay as they are";
+  EXPECT_TRUE(map.mapping_lines.is_sorted(0));
+  const std::span<const Mapping> looked_up = map.mapping_lines.entries(0);
+  EXPECT_EQ(looked_up[0].generated_column, 1u);
+  EXPECT_EQ(looked_up[1].generated_column, 5u);
+  EXPECT_EQ(looked_up[2].generated_column, 9u);
+  EXPECT_EQ(map.mapping_lines.last_column(0), 5u);
+  EXPECT_FALSE(map.mapping_lines.is_sorted(1)) << "other lines stay as they are";
 }
 
 }  // namespace

@@ -112,19 +112,21 @@ TEST(SourceMapSetSourceContent, RejectsIndicesOutsideTheSources) {
   }
 }
 
-TEST(SourceMapLineAt, AppendsEmptyLinesUntilTheLineExists) {
+TEST(MappingLinesAddMapping, AppendsEmptyLinesUntilTheLineExists) {
   SourceMap map;
-  map.line_at(3).add_mapping(Mapping::generated_only(7));
+  map.mapping_lines.add_mapping(3, Mapping::generated_only(7));
   ASSERT_EQ(map.mapping_lines.size(), 4u);
   for (uint32_t line = 0; line < 3; ++line) {
-    EXPECT_EQ(map.mapping_lines[line], MappingLine{}) << "line " << line;
+    EXPECT_TRUE(map.mapping_lines.entries(line).empty()) << "line " << line;
+    EXPECT_TRUE(map.mapping_lines.is_sorted(line)) << "line " << line;
+    EXPECT_EQ(map.mapping_lines.last_column(line), 0u) << "line " << line;
   }
-  EXPECT_EQ(map.mapping_lines[3].entries.size(), 1u);
+  EXPECT_EQ(map.mapping_lines.entries(3).size(), 1u);
 
-  map.line_at(1).add_mapping(Mapping::generated_only(2));
+  map.mapping_lines.add_mapping(1, Mapping::generated_only(2));
   EXPECT_EQ(map.mapping_lines.size(), 4u);
-  EXPECT_EQ(map.mapping_lines[1].entries.size(), 1u);
-  EXPECT_EQ(map.mapping_lines[3].entries.size(), 1u);
+  EXPECT_EQ(map.mapping_lines.entries(1).size(), 1u);
+  EXPECT_EQ(map.mapping_lines.entries(3).size(), 1u);
 }
 
 }  // namespace

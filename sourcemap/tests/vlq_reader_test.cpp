@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +17,11 @@ namespace {
 /// "(source,line,column)" or "(source,line,column,name)" when it has an original location.
 std::string describe_lines(const SourceMap& map) {
   std::string text;
-  for (const MappingLine& line : map.mapping_lines) {
+  for (std::size_t line = 0; line < map.mapping_lines.size(); ++line) {
     text += '[';
-    for (std::size_t i = 0; i < line.entries.size(); ++i) {
-      const Mapping& entry = line.entries[i];
+    const std::span<const Mapping> entries = map.mapping_lines.entries(line);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const Mapping& entry = entries[i];
       if (i > 0) text += ',';
       text += std::to_string(entry.generated_column);
       if (!entry.has_original()) continue;
@@ -150,9 +152,9 @@ TEST(AddVlqMap, KeepsArrivalOrderAndNotesAnUnsortedLine) {
   SourceMap map;
   ASSERT_TRUE(add_vlq_map(map, "IAAA,HAAA;AAAA,CAAA,AAAA", kOneSource, {}, {}, 0, 0).ok());
   ASSERT_EQ(map.mapping_lines.size(), 2u);
-  EXPECT_FALSE(map.mapping_lines[0].is_sorted);
-  EXPECT_EQ(map.mapping_lines[0].last_column, 1u);
-  EXPECT_TRUE(map.mapping_lines[1].is_sorted);
+  EXPECT_FALSE(map.mapping_lines.is_sorted(0));
+  EXPECT_EQ(map.mapping_lines.last_column(0), 1u);
+  EXPECT_TRUE(map.mapping_lines.is_sorted(1));
 }
 
 TEST(AddVlqMap, SourcesSharingOnePathShareOneIndexAndTheLaterContent) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ std::vector<std::string> numbered(std::string_view prefix, uint32_t count) {
   std::vector<std::string> texts;
   for (uint32_t i = 0; i < count; ++i) texts.push_back(std::string(prefix) + std::to_string(i));
   return texts;
+}
+
+/// The entries of one line, as a list that can be compared.
+std::vector<Mapping> line_entries(const SourceMap& map, std::size_t line) {
+  const std::span<const Mapping> entries = map.mapping_lines.entries(line);
+  return {entries.begin(), entries.end()};
 }
 
 std::vector<std::string_view> views(const std::vector<std::string>& texts) {
@@ -48,16 +55,15 @@ SourceMap random_map(uint32_t seed) {
   for (uint32_t line_index = 0; line_index < line_count; ++line_index) {
     const bool last = line_index + 1 == line_count;
     const uint32_t entry_count = below(4) == 0 && !last ? 0 : 1 + below(20);
-    MappingLine& line = map.line_at(line_index);
     for (uint32_t i = 0; i < entry_count; ++i) {
       const uint32_t column = value();
       if (below(5) == 0) {
-        line.add_mapping(Mapping::generated_only(column));
+        map.mapping_lines.add_mapping(line_index, Mapping::generated_only(column));
         continue;
       }
       OriginalLocation original{value(), value(), below(kSourceCount), std::nullopt};
       if (below(2) == 0) original.name = below(kNameCount);
-      line.add_mapping(Mapping::with_original(column, original));
+      map.mapping_lines.add_mapping(line_index, Mapping::with_original(column, original));
     }
   }
   return map;
@@ -77,7 +83,7 @@ TEST(VlqRoundTrip, ReadingWrittenTextGivesTheMappingsBack) {
     ASSERT_TRUE(status.ok()) << to_string(status.error().kind);
     ASSERT_EQ(read.mapping_lines.size(), written.mapping_lines.size());
     for (std::size_t i = 0; i < read.mapping_lines.size(); ++i) {
-      ASSERT_EQ(read.mapping_lines[i].entries, written.mapping_lines[i].entries) << "line " << i;
+      ASSERT_EQ(line_entries(read, i), line_entries(written, i)) << "line " << i;
     }
 
     std::string again;
@@ -96,16 +102,17 @@ TEST(VlqRoundTrip, EveryShortValueReadsBackInEveryField) {
   std::vector<std::string> names;
   for (uint32_t i = 0; i <= kLowest; ++i) names.push_back(std::to_string(i));
   SourceMap written;
-  MappingLine& line = written.line_at(0);
-  line.add_mapping(Mapping::with_original(0, {kBase, kBase, 0, kLowest}));
+  written.mapping_lines.add_mapping(0, Mapping::with_original(0, {kBase, kBase, 0, kLowest}));
   int64_t value = kBase;
   for (int64_t delta = -kLargest; delta <= kLargest; ++delta) {
     value += delta;
-    const auto column = static_cast<uint32_t>(line.last_column + kLargest + 1 + delta);
+    const auto column =
+        static_cast<uint32_t>(written.mapping_lines.last_column(0) + kLargest + 1 + delta);
     const auto running = static_cast<uint32_t>(value);
     const uint32_t source = delta < 0 ? 0 : static_cast<uint32_t>(delta) % 2;
     const uint32_t name = running - (kBase - kLowest);
-    line.add_mapping(Mapping::with_original(column, {running, running, source, name}));
+    written.mapping_lines.add_mapping(
+        0, Mapping::with_original(column, {running, running, source, name}));
   }
   std::string text;
   append_vlq_mappings(written, text);
@@ -114,7 +121,7 @@ TEST(VlqRoundTrip, EveryShortValueReadsBackInEveryField) {
   const Status status = add_vlq_map(read, text, {"a.js", "b.js"}, {}, views(names), 0, 0);
   ASSERT_TRUE(status.ok()) << to_string(status.error().kind);
   ASSERT_EQ(read.mapping_lines.size(), 1u);
-  EXPECT_EQ(read.mapping_lines[0].entries, line.entries);
+  EXPECT_EQ(line_entries(read, 0), line_entries(written, 0));
 }
 
 TEST(VlqRoundTrip, WritesWhatWasReadInCanonicalForm) {

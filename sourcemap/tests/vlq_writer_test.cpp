@@ -26,8 +26,10 @@ Mapping at(uint32_t column, uint32_t source, uint32_t line, uint32_t original_co
 SourceMap map_with_lines(const std::vector<std::vector<Mapping>>& lines) {
   SourceMap map;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    MappingLine& line = map.line_at(static_cast<uint32_t>(i));
-    for (const Mapping& entry : lines[i]) line.add_mapping(entry);
+    map.mapping_lines.add_lines_up_to(static_cast<uint32_t>(i));
+    for (const Mapping& entry : lines[i]) {
+      map.mapping_lines.add_mapping(static_cast<uint32_t>(i), entry);
+    }
   }
   return map;
 }
@@ -76,7 +78,9 @@ TEST(AppendVlqMappings, SortsTheMapAndWritesTheSameTextAgain) {
   SourceMap map = map_with_lines({{at(7), at(2)}, {at(1), at(0)}});
   std::string first;
   append_vlq_mappings(map, first);
-  for (const MappingLine& line : map.mapping_lines) EXPECT_TRUE(line.is_sorted);
+  for (std::size_t line = 0; line < map.mapping_lines.size(); ++line) {
+    EXPECT_TRUE(map.mapping_lines.is_sorted(line));
+  }
   std::string second;
   append_vlq_mappings(map, second);
   EXPECT_EQ(first, "E,K;A,C");

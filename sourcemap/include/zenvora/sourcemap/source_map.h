@@ -7,12 +7,12 @@
 
 #include "zenvora/sourcemap/error.h"
 #include "zenvora/sourcemap/mapping.h"
-#include "zenvora/sourcemap/mapping_line.h"
+#include "zenvora/sourcemap/mapping_lines.h"
 #include "zenvora/sourcemap/string_table.h"
 
 namespace zenvora::sourcemap {
 
-/// A source map: tables of sources, source contents and names, and one MappingLine per generated
+/// A source map: tables of sources, source contents and names, and the mappings of every generated
 /// line. The tables only grow and entries never move, so an index once returned stays valid.
 /// A map owns copies of all its texts and is used by one thread at a time.
 class SourceMap {
@@ -24,7 +24,7 @@ class SourceMap {
   std::vector<std::string> sources;
   std::vector<std::string> sources_content;
   std::vector<std::string> names;
-  std::vector<MappingLine> mapping_lines;
+  MappingLines mapping_lines;
 
   /// Stores `source` after the path rules (see path_rules.h) unless an identical path is already
   /// stored; returns its source index. Cannot fail.
@@ -36,9 +36,6 @@ class SourceMap {
   /// Sets the content of source `source_index`, padding `sources_content` with empty texts up to
   /// it. Fails with SourceIndexOutOfRange, changing nothing, when no such source is stored.
   Status set_source_content(uint32_t source_index, std::string_view content);
-
-  /// The line `line`, appending empty lines until it exists.
-  MappingLine& line_at(uint32_t line);
 
  private:
   StringTableIndex source_index_;
