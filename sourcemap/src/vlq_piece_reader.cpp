@@ -68,11 +68,13 @@ struct DecodedPiece {
 };
 
 /// Stores the segments of a piece as they are read; index and range checks wait until the
-/// piece's start is known. `kTracksColumn`: the column counts from the piece's start.
-template <bool kTracksColumn>
+/// piece's start is known. The running spans and the open line are kept here rather than in the
+/// piece, so that they can stay in registers; finish() hands them over.
 class PieceSink {
  public:
-  explicit PieceSink(DecodedPiece& piece) : piece_(piece) {}
+  /// `tracks_column`: the piece starts inside a line, whose columns count from the piece start.
+  PieceSink(DecodedPiece& piece, bool tracks_column)
+      : piece_(piece), segments_(piece.segments), tracks_column_(tracks_column) {}
 
   template <bool kNearEnd>
   [[gnu::always_inline]] bool read_value(ReadState& state, int64_t& value) noexcept {
@@ -82,53 +84,86 @@ class PieceSink {
   bool check_source(ReadState&) const noexcept { return true; }
   bool check_name(ReadState&) const noexcept { return true; }
 
-  void store_generated_only(const ReadState& state) { store(state, 1); }
+  [[gnu::always_inline]] void store_generated_only(const ReadState& state) { store(state, 1); }
 
-  void store_original(const ReadState& state) {
-    piece_.has_original = true;
-    piece_.source.note(state.source);
-    piece_.original_line.note(state.original_line);
-    piece_.original_column.note(state.original_column);
+  [[gnu::always_inline]] void store_original(const ReadState& state) {
+    note_original(state);
     store(state, 4);
   }
 
-  void store_named(const ReadState& state) {
-    piece_.has_name = true;
-    piece_.name.note(state.name);
-    store_original(state);
-    piece_.segments.back().fields = 5;
+  [[gnu::always_inline]] void store_named(const ReadState& state) {
+    note_original(state);
+    has_name_ = true;
+    name_.note(state.name);
+    store(state, 5);
   }
 
-  void start_next_line() noexcept {
-    ++piece_.line_breaks;
-    line_ = nullptr;
+  void start_next_line() {
+    if (segments_.size() != line_begin_) close_line();
+    ++line_breaks_;
+    line_begin_ = segments_.size();
+    tracks_column_ = false;
+  }
+
+  /// Hands the spans, the counts and the last line over to the piece.
+  void finish() {
+    if (segments_.size() != line_begin_) close_line();
+    piece_.line_breaks = line_breaks_;
+    piece_.has_original = has_original_;
+    piece_.has_name = has_name_;
+    piece_.column = column_;
+    piece_.source = source_;
+    piece_.original_line = original_line_;
+    piece_.original_column = original_column_;
+    piece_.name = name_;
   }
 
  private:
-  void store(const ReadState& state, uint8_t fields) {
-    if constexpr (kTracksColumn) piece_.column.note(state.column);
-    piece_.segments.push_back(
-        {static_cast<uint32_t>(state.column), static_cast<uint32_t>(state.source),
-         static_cast<uint32_t>(state.original_line), static_cast<uint32_t>(state.original_column),
-         static_cast<uint32_t>(state.name), fields});
-    if (line_ == nullptr) [[unlikely]]
-      open_line();
-    if (line_->count == 0) {
-      line_->first_column = state.column;
-    } else if (state.column < line_->last_column) {
-      line_->is_sorted = false;
-    }
-    line_->last_column = state.column;
-    ++line_->count;
+  [[gnu::always_inline]] void note_original(const ReadState& state) noexcept {
+    has_original_ = true;
+    source_.note(state.source);
+    original_line_.note(state.original_line);
+    original_column_.note(state.original_column);
   }
 
-  [[gnu::noinline]] void open_line() {
-    piece_.lines.resize(std::max(piece_.lines.size(), piece_.line_breaks + 1));
-    line_ = &piece_.lines.back();
+  [[gnu::always_inline]] void store(const ReadState& state, uint8_t fields) {
+    if (tracks_column_) column_.note(state.column);
+    if (segments_.size() == line_begin_) {
+      first_column_ = state.column;
+    } else if (state.column < last_column_) {
+      line_is_sorted_ = false;
+    }
+    last_column_ = state.column;
+    segments_.push_back({static_cast<uint32_t>(state.column), static_cast<uint32_t>(state.source),
+                         static_cast<uint32_t>(state.original_line),
+                         static_cast<uint32_t>(state.original_column),
+                         static_cast<uint32_t>(state.name), fields});
+  }
+
+  [[gnu::noinline]] void close_line() {
+    // Lines without segments before this one get empty records; lines after the last segment
+    // get none, as the sequential reader creates no line for them.
+    piece_.lines.resize(line_breaks_);
+    piece_.lines.push_back(
+        {segments_.size() - line_begin_, first_column_, last_column_, line_is_sorted_});
+    line_is_sorted_ = true;
   }
 
   DecodedPiece& piece_;
-  PieceLine* line_ = nullptr;
+  std::vector<PieceSegment>& segments_;
+  bool tracks_column_;
+  bool has_original_ = false;
+  bool has_name_ = false;
+  bool line_is_sorted_ = true;
+  std::size_t line_breaks_ = 0;
+  std::size_t line_begin_ = 0;
+  int64_t first_column_ = 0;
+  int64_t last_column_ = 0;
+  Span column_;
+  Span source_;
+  Span original_line_;
+  Span original_column_;
+  Span name_;
 };
 
 /// Where a piece goes and the running values it starts from.
@@ -142,6 +177,28 @@ struct Placement {
 
 }  // namespace
 
+struct VlqPieceBuffers::Store {
+  std::vector<DecodedPiece> pieces;
+};
+
+VlqPieceBuffers::VlqPieceBuffers() : store_(std::make_unique<Store>()) {}
+VlqPieceBuffers::VlqPieceBuffers(VlqPieceBuffers&&) noexcept = default;
+VlqPieceBuffers& VlqPieceBuffers::operator=(VlqPieceBuffers&&) noexcept = default;
+VlqPieceBuffers::~VlqPieceBuffers() = default;
+
+std::size_t VlqPieceBuffers::capacity_bytes() const noexcept {
+  std::size_t bytes = 0;
+  for (const DecodedPiece& piece : store_->pieces) {
+    bytes += piece.segments.capacity() * sizeof(PieceSegment) +
+             piece.lines.capacity() * sizeof(PieceLine);
+  }
+  return bytes;
+}
+
+void VlqPieceBuffers::release_beyond(std::size_t bytes) {
+  if (capacity_bytes() > bytes) store_->pieces = {};
+}
+
 struct VlqPieceReader::State {
   SourceMap* map;
   std::string_view text;
@@ -149,7 +206,9 @@ struct VlqPieceReader::State {
   int64_t line_offset;
   int64_t column_offset;
   std::vector<std::size_t> cuts;  // piece i is text[cuts[i], cuts[i + 1])
-  std::vector<DecodedPiece> pieces;
+  VlqPieceBuffers own_buffers;    // when the caller lends none
+  std::vector<DecodedPiece>* pieces_store = nullptr;
+  std::size_t piece_count = 0;
   std::vector<Placement> placements;
   std::size_t placed = 0;
   reading::TextPoint resume;  // where finish() reads on from
@@ -183,7 +242,7 @@ bool lines_fit(int64_t line_offset, std::string_view text) {
 Result<VlqPieceReader, SourceMapError> VlqPieceReader::start(
     SourceMap& map, std::string_view mappings, std::vector<std::string_view> sources,
     std::vector<std::string_view> sources_content, std::vector<std::string_view> names,
-    int64_t line_offset, int64_t column_offset, std::size_t pieces) {
+    int64_t line_offset, int64_t column_offset, std::size_t pieces, VlqPieceBuffers* buffers) {
   auto state = std::make_unique<State>();
   Result<reading::InputTables, SourceMapError> tables =
       reading::import_input_tables(map, sources, sources_content, names);
@@ -200,7 +259,12 @@ Result<VlqPieceReader, SourceMapError> VlqPieceReader::start(
   } else {
     state->cuts = {0};
   }
-  state->pieces.resize(state->cuts.size() - 1);
+  state->pieces_store = &(buffers != nullptr ? *buffers : state->own_buffers).store_->pieces;
+  state->piece_count = state->cuts.size() - 1;
+  // Buffers past the count keep their memory for a later read of more pieces.
+  if (state->pieces_store->size() < state->piece_count) {
+    state->pieces_store->resize(state->piece_count);
+  }
   return VlqPieceReader(std::move(state));
 }
 
@@ -209,25 +273,26 @@ VlqPieceReader::VlqPieceReader(VlqPieceReader&&) noexcept = default;
 VlqPieceReader& VlqPieceReader::operator=(VlqPieceReader&&) noexcept = default;
 VlqPieceReader::~VlqPieceReader() = default;
 
-std::size_t VlqPieceReader::piece_count() const noexcept { return state_->pieces.size(); }
+std::size_t VlqPieceReader::piece_count() const noexcept { return state_->piece_count; }
 
 std::size_t VlqPieceReader::placed_count() const noexcept { return state_->placed; }
 
 void VlqPieceReader::decode(std::size_t index) {
   const std::size_t begin = state_->cuts[index];
   const std::size_t end = state_->cuts[index + 1];
-  DecodedPiece& piece = state_->pieces[index];
-  piece.segments.reserve((end - begin) / 6 + 16);
+  DecodedPiece& piece = (*state_->pieces_store)[index];
+  piece.segments.clear();
+  piece.lines.clear();
+  // Room for the most segments that real maps pack into the piece; room never written costs
+  // address space only.
+  piece.segments.reserve((end - begin) / 4 + 16);
   const bool inside_line = begin > 0 && state_->text[begin - 1] == ',';
   ReadState state{state_->text.data() + begin, state_->text.data() + end,
                   inside_line ? 0 : state_->column_offset};
-  bool ok = true;
-  if (inside_line) {
-    PieceSink<true> first_line(piece);
-    ok = scanner::read_rest_of_line<Check::kRelative>(state, first_line);
-  }
-  PieceSink<false> sink(piece);
-  ok = ok && scanner::read_lines(state, sink, state_->column_offset);
+  PieceSink sink(piece, inside_line);
+  const bool ok = (!inside_line || scanner::read_rest_of_line<Check::kRelative>(state, sink)) &&
+                  scanner::read_lines(state, sink, state_->column_offset);
+  sink.finish();
   piece.faulty = !ok;
   piece.end = state.values();
 }
@@ -238,8 +303,8 @@ void VlqPieceReader::assemble() {
   int64_t line = s.line_offset;
   std::size_t entries = 0;
   s.placements.clear();
-  for (std::size_t index = 0; index < s.pieces.size(); ++index) {
-    const DecodedPiece& piece = s.pieces[index];
+  for (std::size_t index = 0; index < s.piece_count; ++index) {
+    const DecodedPiece& piece = (*s.pieces_store)[index];
     const bool inside_line = s.cuts[index] > 0 && s.text[s.cuts[index] - 1] == ',';
     const int64_t column = inside_line ? running.column : s.column_offset;
     const bool fits = !piece.faulty &&
@@ -277,7 +342,7 @@ void VlqPieceReader::assemble_lines(std::size_t entry_count) {
   MappingLines& store = s.map->mapping_lines;
   store.entries_.resize(entry_count);
   for (std::size_t index = 0; index < s.placed; ++index) {
-    const DecodedPiece& piece = s.pieces[index];
+    const DecodedPiece& piece = (*s.pieces_store)[index];
     const Placement& placement = s.placements[index];
     std::size_t end = placement.first_entry;
     for (std::size_t offset = 0; offset < piece.lines.size(); ++offset) {
@@ -304,7 +369,7 @@ void VlqPieceReader::assemble_lines(std::size_t entry_count) {
 
 void VlqPieceReader::place(std::size_t index) {
   const State& s = *state_;
-  const DecodedPiece& piece = s.pieces[index];
+  const DecodedPiece& piece = (*s.pieces_store)[index];
   const Placement& placement = s.placements[index];
   Mapping* out = s.map->mapping_lines.entries_.data() + placement.first_entry;
   const std::size_t shifted =

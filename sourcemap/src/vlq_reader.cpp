@@ -59,16 +59,16 @@ class MapSink {
     return state.fail(SourceMapErrorKind::NameIndexOutOfRange);
   }
 
-  void store_generated_only(const ReadState& state) {
+  [[gnu::always_inline]] void store_generated_only(const ReadState& state) {
     store(Mapping::generated_only(static_cast<uint32_t>(state.column)));
   }
 
-  void store_original(const ReadState& state) {
+  [[gnu::always_inline]] void store_original(const ReadState& state) {
     store(Mapping::with_original(static_cast<uint32_t>(state.column),
                                  original_of(state, std::nullopt)));
   }
 
-  void store_named(const ReadState& state) {
+  [[gnu::always_inline]] void store_named(const ReadState& state) {
     store(Mapping::with_original(
         static_cast<uint32_t>(state.column),
         original_of(state, tables_.names[static_cast<std::size_t>(state.name)])));
@@ -90,7 +90,7 @@ class MapSink {
             tables_.sources[static_cast<std::size_t>(state.source)], name};
   }
 
-  void store(const Mapping& mapping) {
+  [[gnu::always_inline]] void store(const Mapping& mapping) {
     if (line_is_negative_) return;
     if (!line_started_) [[unlikely]]
       start_line();
@@ -152,6 +152,12 @@ Status read_mappings_from(SourceMap& map, std::string_view mappings, const Input
                   from.original_line,
                   from.original_column,
                   from.name};
+  // A segment takes five bytes or more in most maps and two at the least; room reserved but
+  // never written costs address space only, not memory.
+  if (from.offset < mappings.size()) {
+    map.mapping_lines.reserve_entries(map.mapping_lines.entry_count() +
+                                      (mappings.size() - from.offset) / 4 + 1);
+  }
   MapSink sink(map.mapping_lines, tables, from.line);
   if (!scanner::read_lines(state, sink, column_offset)) {
     return SourceMapError{state.error, std::nullopt};

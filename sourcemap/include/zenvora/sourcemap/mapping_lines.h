@@ -2,12 +2,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "zenvora/sourcemap/mapping.h"
 
 namespace zenvora::sourcemap {
+
+/// Allocates as std::allocator does, but leaves elements that are made without a value
+/// uninitialised: a store that is sized first and filled afterwards is then written once.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  using value_type = T;
+
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}  // NOLINT: implicit
+
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    if constexpr (sizeof...(Args) != 0)
+      ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
 
 /// The mappings of a map, one group per generated line: all entries in one array, grouped by
 /// line in line order, with an index of where each line ends beside it.
@@ -100,7 +125,7 @@ class MappingLines {
   void insert_before_later_lines(uint32_t line, const Mapping& entry);
   void sort_line(std::size_t line);
 
-  std::vector<Mapping> entries_;
+  std::vector<Mapping, UninitialisedAllocator<Mapping>> entries_;
   std::vector<Line> lines_;
 };
 

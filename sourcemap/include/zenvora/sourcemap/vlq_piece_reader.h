@@ -11,6 +11,27 @@
 
 namespace zenvora::sourcemap {
 
+/// The decoding buffers of VlqPieceReader, kept between reads so that their memory is reused
+/// rather than asked from the system (and faulted in) anew for every map. One reader at a time.
+class VlqPieceBuffers {
+ public:
+  VlqPieceBuffers();
+  VlqPieceBuffers(VlqPieceBuffers&&) noexcept;
+  VlqPieceBuffers& operator=(VlqPieceBuffers&&) noexcept;
+  ~VlqPieceBuffers();
+
+  /// Bytes of memory the buffers hold.
+  std::size_t capacity_bytes() const noexcept;
+
+  /// Releases the memory of the buffers when they hold more than `bytes`.
+  void release_beyond(std::size_t bytes);
+
+ private:
+  friend class VlqPieceReader;
+  struct Store;
+  std::unique_ptr<Store> store_;
+};
+
 /// Reads one input map as add_vlq_map does, with the mappings text cut after separators into
 /// pieces that are decoded independently, each with its running values counted from 0, and then
 /// placed into the map with the values they really start from. The result, the first fault in
@@ -25,13 +46,15 @@ class VlqPieceReader {
   /// content is returned at once) and cuts `mappings` into at most `pieces` pieces of similar
   /// size. The map and the text must outlive the reader. With one piece, a map that holds lines
   /// already, a negative line offset or one that could carry lines past 2^32 - 1, there are no
-  /// pieces and finish() reads the whole text.
+  /// pieces and finish() reads the whole text. `buffers`, when given, lends its memory to the
+  /// reader and must outlive it.
   static Result<VlqPieceReader, SourceMapError> start(SourceMap& map, std::string_view mappings,
                                                       std::vector<std::string_view> sources,
                                                       std::vector<std::string_view> sources_content,
                                                       std::vector<std::string_view> names,
                                                       int64_t line_offset, int64_t column_offset,
-                                                      std::size_t pieces);
+                                                      std::size_t pieces,
+                                                      VlqPieceBuffers* buffers = nullptr);
 
   VlqPieceReader(VlqPieceReader&&) noexcept;
   VlqPieceReader& operator=(VlqPieceReader&&) noexcept;
