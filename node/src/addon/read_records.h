@@ -5,7 +5,7 @@
 
 #include "array_texts.h"
 #include "node_api_error.h"
-#include "zenvora/binding/vlq_map.h"
+#include "zenvora/record/vlq_map.h"
 #include "zenvora/sourcemap/result.h"
 
 namespace zenvora::binding {
@@ -13,6 +13,6 @@ namespace zenvora::binding {
 /// Converts every text to UTF-8 and reads it into a record on the thread pool, releasing each
 /// text once read; record i comes from text i. When texts are invalid, fails with InvalidArg
 /// naming the lowest failing index and its read fault.
-Result<std::vector<VlqMap>, NodeApiError> read_records(std::vector<Utf16Text>& texts);
+Result<std::vector<record::VlqMap>, NodeApiError> read_records(std::vector<Utf16Text>& texts);
 
 }  // namespace zenvora::binding
