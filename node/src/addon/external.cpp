@@ -1,14 +1,11 @@
-#include "external_handoff.h"
+#include "methods.h"
 
 #include <cstring>
 #include <memory>
 #include <utility>
 
-#include "call_info.h"
-#include "external_payload.h"
-#include "find_record.h"
-#include "method_frame.h"
-#include "wrap_instance.h"
+#include "call_frame.h"
+#include "instance.h"
 
 namespace zenvora::binding {
 namespace {

@@ -1,12 +1,11 @@
-#include "output_methods.h"
+#include "methods.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "call_info.h"
-#include "find_record.h"
-#include "method_frame.h"
+#include "call_frame.h"
+#include "instance.h"
 #include "zenvora/core/base64.h"
 #include "zenvora/core/native_source_map.h"
 

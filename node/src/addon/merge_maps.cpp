@@ -1,0 +1,191 @@
+#include "methods.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "call_frame.h"
+#include "instance.h"
+#include "utf16_text.h"
+#include "zenvora/core/merge.h"
+#include "zenvora/core/thread_pool.h"
+#include "zenvora/core/vlq_map_view.h"
+#include "zenvora/record/vlq_map.h"
+
+namespace zenvora::binding {
+namespace {
+
+Result<std::uint32_t, NodeApiError> array_length(napi_env env, napi_value value) {
+  bool is_array = false;
+  napi_status status = napi_is_array(env, value, &is_array);
+  if (status != napi_ok) return NodeApiError(status, "Failed to check given napi value is array");
+  if (!is_array) return NodeApiError(napi_invalid_arg, "Given napi value is not an array");
+  std::uint32_t length = 0;
+  status = napi_get_array_length(env, value, &length);
+  if (status != napi_ok) return NodeApiError(status, "Failed to get Array length");
+  return length;
+}
+
+// Built by appending: GCC 12 reports a false -Wrestrict for chains of operator+ on strings.
+NodeApiError indexed_error(napi_status status, std::string_view before, std::uint32_t index,
+                           std::string_view after) {
+  std::string reason(before);
+  reason.append("`").append(std::to_string(index)).append("`").append(after);
+  return NodeApiError(status, std::move(reason));
+}
+
+NodeApiError fetch_error(napi_status status, std::uint32_t index) {
+  return indexed_error(status, "Failed to get element with index ", index, "");
+}
+
+NodeApiError conversion_error(napi_status status, std::uint32_t index) {
+  return indexed_error(status, "Failed to convert element with index ", index,
+                       " into a UTF-8 string");
+}
+
+// Taken as UTF-16 rather than UTF-8: V8 holds a string with any character above U+00FF in
+// two bytes per character, and its own conversion of such a string to UTF-8 is many times slower
+// than this copy followed by the conversion on the pool.
+Result<Utf16Text, NodeApiError> element_text(napi_env env, napi_value array, std::uint32_t index) {
+  napi_value element = nullptr;
+  napi_status status = napi_get_element(env, array, index, &element);
+  if (status != napi_ok) return fetch_error(status, index);
+
+  std::size_t length = 0;
+  status = napi_get_value_string_utf16(env, element, nullptr, 0, &length);
+  if (status != napi_ok) return conversion_error(status, index);
+  Utf16Text text;
+  // Node-API writes a terminating zero unit after the text, which the buffer size must count.
+  text.units = std::make_unique_for_overwrite<char16_t[]>(length + 1);
+  status = napi_get_value_string_utf16(env, element, text.units.get(), length + 1, &text.length);
+  if (status != napi_ok) return conversion_error(status, index);
+  return text;
+}
+
+// The texts of the elements of the JavaScript array `value`, in order. Fails on a non-array,
+// on a failing element fetch and on a non-string element, keeping Node-API's status.
+Result<std::vector<Utf16Text>, NodeApiError> read_array_texts(napi_env env, napi_value value) {
+  auto length = array_length(env, value);
+  if (!length) return std::move(length).error();
+  // No reserve from the length: a sparse array can claim 2^32 - 1 elements that do not exist.
+  std::vector<Utf16Text> texts;
+  for (std::uint32_t index = 0; index < length.value(); ++index) {
+    auto text = element_text(env, value, index);
+    if (!text) return std::move(text).error();
+    texts.push_back(std::move(text).value());
+  }
+  return texts;
+}
+
+using ReadOutcome = Result<record::VlqMap, record::VlqMapReadFault>;
+
+NodeApiError parse_error(std::size_t index, const record::VlqMapReadFault& fault) {
+  std::string reason = "Failed to parse source map at index `";
+  reason.append(std::to_string(index)).append("`: ").append(fault.describe());
+  return NodeApiError(napi_invalid_arg, std::move(reason));
+}
+
+// Long texts are converted in pieces of this many units on the pool: one text is often most of
+// a call's input (a bundle's map with the contents of its sources), and converting it on one
+// thread would hold up the read stage.
+constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
+
+/// A UTF-8 text followed by the reader's padding, so that it is read in place.
+struct PaddedUtf8 {
+  std::unique_ptr<char[]> bytes;
+  std::size_t length = 0;
+  std::size_t capacity = 0;
+};
+
+// Measures every piece, then writes each at its offset; the text ends at its first U+0000, so
+// the pieces after the one that holds it are left out.
+PaddedUtf8 to_padded_utf8(std::u16string_view units) {
+  const std::vector<std::size_t> cuts = conversion_cuts(units, kPieceUnits);
+  const auto piece = [&](std::size_t i) { return units.substr(cuts[i], cuts[i + 1] - cuts[i]); };
+  std::vector<Utf8Measure> measures(cuts.size() - 1);
+  core::parallel_for_index(measures.size(),
+                           [&](std::size_t i) { measures[i] = measure_utf8(piece(i)); });
+  std::vector<std::size_t> offsets;
+  PaddedUtf8 text;
+  for (const Utf8Measure& measure : measures) {
+    offsets.push_back(text.length);
+    text.length += measure.bytes;
+    if (measure.ended_at_nul) break;
+  }
+  text.capacity = text.length + record::kJsonPadding;
+  text.bytes = std::make_unique_for_overwrite<char[]>(text.capacity);
+  core::parallel_for_index(offsets.size(), [&](std::size_t i) {
+    utf16_to_utf8(piece(i), text.bytes.get() + offsets[i]);
+  });
+  std::fill(text.bytes.get() + text.length, text.bytes.get() + text.capacity, '\0');
+  return text;
+}
+
+ReadOutcome convert_and_read(Utf16Text& text) {
+  const PaddedUtf8 utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length));
+  text.units.reset();
+  return record::from_json_padded(utf8.bytes.get(), utf8.length, utf8.capacity);
+}
+
+// Converts every text to UTF-8 and reads it into a record on the thread pool, releasing each
+// text once read; record i comes from text i. When texts are invalid, fails with InvalidArg
+// naming the lowest failing index and its read fault.
+Result<std::vector<record::VlqMap>, NodeApiError> read_records(std::vector<Utf16Text>& texts) {
+  std::vector<std::optional<ReadOutcome>> outcomes(texts.size());
+  core::parallel_for_index(texts.size(), [&](std::size_t index) {
+    outcomes[index].emplace(convert_and_read(texts[index]));
+  });
+
+  // Scanning in index order reports the lowest failing index, whatever the scheduling was.
+  std::vector<record::VlqMap> records;
+  records.reserve(texts.size());
+  for (std::size_t index = 0; index < outcomes.size(); ++index) {
+    ReadOutcome& outcome = *outcomes[index];
+    if (!outcome) return parse_error(index, outcome.error());
+    records.push_back(std::move(outcome).value());
+  }
+  return records;
+}
+
+// The texts are released when this returns: the records own copies of what they need.
+Result<std::vector<record::VlqMap>, NodeApiError> input_records(napi_env env, napi_value argument) {
+  auto texts = read_array_texts(env, argument);
+  if (!texts) return std::move(texts).error();
+  if (texts.value().empty()) return NodeApiError(napi_invalid_arg, "Given array is empty");
+  return read_records(texts.value());
+}
+
+// The records and their views are released when this returns, before the instance is made.
+Result<sourcemap::SourceMap, NodeApiError> merged_map(napi_env env, napi_value argument) {
+  auto records = input_records(env, argument);
+  if (!records) return std::move(records).error();
+  std::vector<core::VlqMapView> views;
+  views.reserve(records.value().size());
+  for (const record::VlqMap& record : records.value()) views.push_back(core::to_view(record));
+
+  auto merged = core::merge_maps(views);
+  if (!merged) return to_node_api_error(std::move(merged).error());
+  return std::move(merged).value();
+}
+
+MethodResult merge_maps(napi_env env, napi_callback_info info) {
+  auto call = get_call_info(env, info, 1);
+  if (!call) return std::move(call).error();
+  auto map = merged_map(env, call.value().argument);
+  if (!map) return std::move(map).error();
+  return wrap_instance(env, call.value().receiver, "mergeMaps",
+                       core::NativeSourceMap{std::move(map).value(), std::nullopt});
+}
+
+}  // namespace
+
+napi_value merge_maps_method(napi_env env, napi_callback_info info) {
+  return finish_method(env, merge_maps(env, info));
+}
+
+}  // namespace zenvora::binding
