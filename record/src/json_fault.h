@@ -19,11 +19,3 @@ struct JsonFault {
 VlqMapReadFault locate(JsonFault fault, std::string_view text);
 
 }  // namespace zenvora::record
-
-// Returns the error of a failed `Result<void, JsonFault>` step from the enclosing function.
-#define ZV_RECORD_TRY(step)                       \
-  do {                                            \
-    if (auto zv_step_ = (step); !zv_step_.ok()) { \
-      return std::move(zv_step_).error();         \
-    }                                             \
-  } while (false)

@@ -59,9 +59,7 @@ Result<std::uint32_t, JsonFault> read_hex_quad(JsonCursor& cursor) {
 Result<void, JsonFault> read_unicode_escape(JsonCursor& cursor, std::size_t escape_offset,
                                             std::string& out) {
   cursor.advance();
-  auto high = read_hex_quad(cursor);
-  if (!high.ok()) return std::move(high).error();
-  const std::uint32_t first = high.value();
+  ZV_ASSIGN_OR_RETURN(const std::uint32_t first, read_hex_quad(cursor));
   if (first >= 0xDC00 && first <= 0xDFFF) return fault_at(kInvalidCodePoint, escape_offset);
   if (first < 0xD800 || first > 0xDBFF) {
     append_utf8(out, first);
@@ -72,9 +70,7 @@ Result<void, JsonFault> read_unicode_escape(JsonCursor& cursor, std::size_t esca
     return fault_at(kInvalidCodePoint, escape_offset);
   }
   cursor.advance(2);
-  auto low = read_hex_quad(cursor);
-  if (!low.ok()) return std::move(low).error();
-  const std::uint32_t second = low.value();
+  ZV_ASSIGN_OR_RETURN(const std::uint32_t second, read_hex_quad(cursor));
   if (second < 0xDC00 || second > 0xDFFF) return fault_at(kInvalidCodePoint, escape_offset);
   append_utf8(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
   return {};
@@ -211,7 +207,7 @@ Result<std::string, JsonFault> read_string(JsonCursor& cursor) {
       return out;
     }
     if (byte == '\\') {
-      ZV_RECORD_TRY(read_escape(cursor, out));
+      ZV_TRY(read_escape(cursor, out));
     } else if (static_cast<unsigned char>(byte) < 0x20) {
       return fault_at(kControlCharacter, cursor.offset());
     } else {
@@ -233,18 +229,18 @@ Result<JsonNumber, JsonFault> read_number(JsonCursor& cursor) {
       return fault_at(kInvalidNumber, cursor.offset());
     }
   } else {
-    ZV_RECORD_TRY(read_digits(cursor));
+    ZV_TRY(read_digits(cursor));
   }
   if (!cursor.at_end() && cursor.peek() == '.') {
     number.is_integer = false;
     cursor.advance();
-    ZV_RECORD_TRY(read_digits(cursor));
+    ZV_TRY(read_digits(cursor));
   }
   if (!cursor.at_end() && (cursor.peek() == 'e' || cursor.peek() == 'E')) {
     number.is_integer = false;
     cursor.advance();
     if (!cursor.at_end() && (cursor.peek() == '+' || cursor.peek() == '-')) cursor.advance();
-    ZV_RECORD_TRY(read_digits(cursor));
+    ZV_TRY(read_digits(cursor));
   }
   number.text = cursor.since(begin);
   if (number.is_integer) return number;

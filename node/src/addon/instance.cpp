@@ -92,15 +92,13 @@ void finalize_instance(napi_env /*env*/, void* data, void* /*hint*/) {
 
 Result<core::NativeSourceMap*, NodeApiError> find_record(napi_env env, napi_value receiver,
                                                          RecordAccess access) {
-  auto found = unwrap_instance(env, receiver, access);
-  if (!found) return std::move(found).error();
-  return found.value()->get();
+  ZV_ASSIGN_OR_RETURN(auto found, unwrap_instance(env, receiver, access));
+  return found->get();
 }
 
 Result<SharedRecord, NodeApiError> find_shared_record(napi_env env, napi_value receiver) {
-  auto found = unwrap_instance(env, receiver, RecordAccess::Reading);
-  if (!found) return std::move(found).error();
-  return *found.value();
+  ZV_ASSIGN_OR_RETURN(auto found, unwrap_instance(env, receiver, RecordAccess::Reading));
+  return *found;
 }
 
 }  // namespace zenvora::binding

@@ -70,14 +70,12 @@ Result<Utf16Text, NodeApiError> element_text(napi_env env, napi_value array, std
 // The texts of the elements of the JavaScript array `value`, in order. Fails on a non-array,
 // on a failing element fetch and on a non-string element, keeping Node-API's status.
 Result<std::vector<Utf16Text>, NodeApiError> read_array_texts(napi_env env, napi_value value) {
-  auto length = array_length(env, value);
-  if (!length) return std::move(length).error();
+  ZV_ASSIGN_OR_RETURN(auto length, array_length(env, value));
   // No reserve from the length: a sparse array can claim 2^32 - 1 elements that do not exist.
   std::vector<Utf16Text> texts;
-  for (std::uint32_t index = 0; index < length.value(); ++index) {
-    auto text = element_text(env, value, index);
-    if (!text) return std::move(text).error();
-    texts.push_back(std::move(text).value());
+  for (std::uint32_t index = 0; index < length; ++index) {
+    ZV_ASSIGN_OR_RETURN(auto text, element_text(env, value, index));
+    texts.push_back(std::move(text));
   }
   return texts;
 }
@@ -154,19 +152,17 @@ Result<std::vector<record::VlqMap>, NodeApiError> read_records(std::vector<Utf16
 
 // The texts are released when this returns: the records own copies of what they need.
 Result<std::vector<record::VlqMap>, NodeApiError> input_records(napi_env env, napi_value argument) {
-  auto texts = read_array_texts(env, argument);
-  if (!texts) return std::move(texts).error();
-  if (texts.value().empty()) return NodeApiError(napi_invalid_arg, "Given array is empty");
-  return read_records(texts.value());
+  ZV_ASSIGN_OR_RETURN(auto texts, read_array_texts(env, argument));
+  if (texts.empty()) return NodeApiError(napi_invalid_arg, "Given array is empty");
+  return read_records(texts);
 }
 
 // The records and their views are released when this returns, before the instance is made.
 Result<sourcemap::SourceMap, NodeApiError> merged_map(napi_env env, napi_value argument) {
-  auto records = input_records(env, argument);
-  if (!records) return std::move(records).error();
+  ZV_ASSIGN_OR_RETURN(auto records, input_records(env, argument));
   std::vector<core::VlqMapView> views;
-  views.reserve(records.value().size());
-  for (const record::VlqMap& record : records.value()) views.push_back(core::to_view(record));
+  views.reserve(records.size());
+  for (const record::VlqMap& record : records) views.push_back(core::to_view(record));
 
   auto merged = core::merge_maps(views);
   if (!merged) return to_node_api_error(std::move(merged).error());
@@ -174,12 +170,10 @@ Result<sourcemap::SourceMap, NodeApiError> merged_map(napi_env env, napi_value a
 }
 
 MethodResult merge_maps(napi_env env, napi_callback_info info) {
-  auto call = get_call_info(env, info, 1);
-  if (!call) return std::move(call).error();
-  auto map = merged_map(env, call.value().argument);
-  if (!map) return std::move(map).error();
-  return wrap_instance(env, call.value().receiver, "mergeMaps",
-                       core::NativeSourceMap{std::move(map).value(), std::nullopt});
+  ZV_ASSIGN_OR_RETURN(auto call, get_call_info(env, info, 1));
+  ZV_ASSIGN_OR_RETURN(auto map, merged_map(env, call.argument));
+  return wrap_instance(env, call.receiver, "mergeMaps",
+                       core::NativeSourceMap{std::move(map), std::nullopt});
 }
 
 }  // namespace
