@@ -12,9 +12,8 @@
 #include "call_frame.h"
 #include "instance.h"
 #include "utf16_text.h"
-#include "zenvora/core/merge.h"
+#include "zenvora/core/pipeline.h"
 #include "zenvora/core/thread_pool.h"
-#include "zenvora/core/vlq_map_view.h"
 #include "zenvora/record/vlq_map.h"
 
 namespace zenvora::binding {
@@ -80,11 +79,9 @@ Result<std::vector<Utf16Text>, NodeApiError> read_array_texts(napi_env env, napi
   return texts;
 }
 
-using ReadOutcome = Result<record::VlqMap, record::VlqMapReadFault>;
-
-NodeApiError parse_error(std::size_t index, const record::VlqMapReadFault& fault) {
+NodeApiError parse_error(const core::ReadFailure& failure) {
   std::string reason = "Failed to parse source map at index `";
-  reason.append(std::to_string(index)).append("`: ").append(fault.describe());
+  reason.append(std::to_string(failure.index)).append("`: ").append(failure.fault.describe());
   return NodeApiError(napi_invalid_arg, std::move(reason));
 }
 
@@ -93,78 +90,55 @@ NodeApiError parse_error(std::size_t index, const record::VlqMapReadFault& fault
 // thread would hold up the read stage.
 constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
 
-/// A UTF-8 text followed by the reader's padding, so that it is read in place.
-struct PaddedUtf8 {
-  std::unique_ptr<char[]> bytes;
-  std::size_t length = 0;
-  std::size_t capacity = 0;
-};
-
 // Measures every piece, then writes each at its offset; the text ends at its first U+0000, so
-// the pieces after the one that holds it are left out.
-PaddedUtf8 to_padded_utf8(std::u16string_view units) {
+// the pieces after the one that holds it are left out. The text is followed by the reader's
+// padding, so that it is read in place.
+core::InputText to_padded_utf8(std::u16string_view units) {
   const std::vector<std::size_t> cuts = conversion_cuts(units, kPieceUnits);
   const auto piece = [&](std::size_t i) { return units.substr(cuts[i], cuts[i + 1] - cuts[i]); };
   std::vector<Utf8Measure> measures(cuts.size() - 1);
   core::parallel_for_index(measures.size(),
                            [&](std::size_t i) { measures[i] = measure_utf8(piece(i)); });
   std::vector<std::size_t> offsets;
-  PaddedUtf8 text;
+  core::InputText text;
   for (const Utf8Measure& measure : measures) {
     offsets.push_back(text.length);
     text.length += measure.bytes;
     if (measure.ended_at_nul) break;
   }
   text.capacity = text.length + record::kJsonPadding;
-  text.bytes = std::make_unique_for_overwrite<char[]>(text.capacity);
+  text.storage = std::make_unique_for_overwrite<char[]>(text.capacity);
+  text.data = text.storage.get();
   core::parallel_for_index(offsets.size(), [&](std::size_t i) {
-    utf16_to_utf8(piece(i), text.bytes.get() + offsets[i]);
+    utf16_to_utf8(piece(i), text.storage.get() + offsets[i]);
   });
-  std::fill(text.bytes.get() + text.length, text.bytes.get() + text.capacity, '\0');
+  std::fill(text.storage.get() + text.length, text.storage.get() + text.capacity, '\0');
   return text;
 }
 
-ReadOutcome convert_and_read(Utf16Text& text) {
-  const PaddedUtf8 utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length));
-  text.units.reset();
-  return record::from_json_padded(utf8.bytes.get(), utf8.length, utf8.capacity);
-}
-
-// Converts every text to UTF-8 and reads it into a record on the thread pool, releasing each
-// text once read; record i comes from text i. When texts are invalid, fails with InvalidArg
-// naming the lowest failing index and its read fault.
-Result<std::vector<record::VlqMap>, NodeApiError> read_records(std::vector<Utf16Text>& texts) {
-  std::vector<std::optional<ReadOutcome>> outcomes(texts.size());
-  core::parallel_for_index(texts.size(), [&](std::size_t index) {
-    outcomes[index].emplace(convert_and_read(texts[index]));
-  });
-
-  // Scanning in index order reports the lowest failing index, whatever the scheduling was.
-  std::vector<record::VlqMap> records;
-  records.reserve(texts.size());
-  for (std::size_t index = 0; index < outcomes.size(); ++index) {
-    ReadOutcome& outcome = *outcomes[index];
-    if (!outcome) return parse_error(index, outcome.error());
-    records.push_back(std::move(outcome).value());
-  }
-  return records;
-}
-
-// The texts are released when this returns: the records own copies of what they need.
+// Stages 1 and 2: the texts are taken and read on the pool, each UTF-16 copy released once
+// converted; when this returns only the records remain, owning copies of what they need.
 Result<std::vector<record::VlqMap>, NodeApiError> input_records(napi_env env, napi_value argument) {
   ZV_ASSIGN_OR_RETURN(auto texts, read_array_texts(env, argument));
   if (texts.empty()) return NodeApiError(napi_invalid_arg, "Given array is empty");
-  return read_records(texts);
+  auto records = core::read_records(texts.size(), [&texts](std::size_t index) {
+    Utf16Text& text = texts[index];
+    core::InputText utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length));
+    text.units.reset();
+    return utf8;
+  });
+  if (!records) return parse_error(records.error());
+  return std::move(records).value();
 }
 
-// The records and their views are released when this returns, before the instance is made.
+// Stages 3 and 4: the records and their views are released when this returns, before the
+// instance is made.
 Result<sourcemap::SourceMap, NodeApiError> merged_map(napi_env env, napi_value argument) {
   ZV_ASSIGN_OR_RETURN(auto records, input_records(env, argument));
-  std::vector<core::VlqMapView> views;
-  views.reserve(records.size());
-  for (const record::VlqMap& record : records) views.push_back(core::to_view(record));
-
-  auto merged = core::merge_maps(views);
+  const std::vector<core::VlqMapView> views = core::to_views(records);
+  auto maps = core::build_maps(views);
+  if (!maps) return to_node_api_error(std::move(maps).error());
+  auto merged = core::compose_chain(std::move(maps).value());
   if (!merged) return to_node_api_error(std::move(merged).error());
   return std::move(merged).value();
 }

@@ -7,7 +7,7 @@
 #include "call_frame.h"
 #include "instance.h"
 #include "zenvora/core/base64.h"
-#include "zenvora/core/native_source_map.h"
+#include "zenvora/core/pipeline.h"
 
 namespace zenvora::binding {
 namespace {
