@@ -101,8 +101,8 @@ Step read_field(JsonCursor& cursor, RecordField field, VlqMap& record) {
 }
 
 Step read_member(JsonCursor& cursor, std::array<bool, kRecordFieldCount>& seen, VlqMap& record) {
-  if (cursor.at_end()) return JsonFault{std::string(kEofWhileParsingObject), cursor.offset()};
-  if (cursor.peek() != '"') return JsonFault{std::string(kKeyMustBeString), cursor.offset()};
+  if (cursor.at_end()) return fault_at(kEofWhileParsingObject, cursor.offset());
+  if (cursor.peek() != '"') return fault_at(kKeyMustBeString, cursor.offset());
   const std::size_t key_offset = cursor.offset();
   ZV_ASSIGN_OR_RETURN(auto key, read_string(cursor));
   const std::optional<RecordField> field = field_of_key(key);
@@ -112,8 +112,8 @@ Step read_member(JsonCursor& cursor, std::array<bool, kRecordFieldCount>& seen, 
     already = true;
   }
   cursor.skip_whitespace();
-  if (cursor.at_end()) return JsonFault{std::string(kEofWhileParsingObject), cursor.offset()};
-  if (cursor.peek() != ':') return JsonFault{std::string(kExpectedColon), cursor.offset()};
+  if (cursor.at_end()) return fault_at(kEofWhileParsingObject, cursor.offset());
+  if (cursor.peek() != ':') return fault_at(kExpectedColon, cursor.offset());
   cursor.advance();
   cursor.skip_whitespace();
   return field ? read_field(cursor, *field, record) : skip_value(cursor, kRecordDepth);
@@ -140,17 +140,17 @@ Step read_object_shape(JsonCursor& cursor, VlqMap& record) {
 // After the sixth element only the closing bracket may follow.
 Step close_array_shape(JsonCursor& cursor) {
   cursor.skip_whitespace();
-  if (cursor.at_end()) return JsonFault{std::string(kEofWhileParsingList), cursor.offset()};
+  if (cursor.at_end()) return fault_at(kEofWhileParsingList, cursor.offset());
   if (cursor.peek() == ']') {
     cursor.advance();
     return {};
   }
   if (cursor.peek() != ',') {
-    return JsonFault{std::string(kExpectedCommaOrBracket), cursor.offset()};
+    return fault_at(kExpectedCommaOrBracket, cursor.offset());
   }
   ZV_TRY(next_element(cursor, ']'));
-  if (cursor.at_end()) return JsonFault{std::string(kEofWhileParsingList), cursor.offset()};
-  return JsonFault{std::string(kTrailingCharacters), cursor.offset()};
+  if (cursor.at_end()) return fault_at(kEofWhileParsingList, cursor.offset());
+  return fault_at(kTrailingCharacters, cursor.offset());
 }
 
 Step read_array_shape(JsonCursor& cursor, VlqMap& record) {
@@ -163,7 +163,7 @@ Step read_array_shape(JsonCursor& cursor, VlqMap& record) {
       }
       ZV_TRY(next_element(cursor, ']'));
     } else if (cursor.at_end()) {
-      return JsonFault{std::string(kEofWhileParsingList), cursor.offset()};
+      return fault_at(kEofWhileParsingList, cursor.offset());
     } else if (cursor.peek() == ']') {
       return JsonFault{invalid_length(0), cursor.offset()};
     }
@@ -186,7 +186,7 @@ Step read_record(JsonCursor& cursor, VlqMap& record) {
       return type_fault(head, kExpectedRecord);
   }
   cursor.skip_whitespace();
-  if (!cursor.at_end()) return JsonFault{std::string(kTrailingCharacters), cursor.offset()};
+  if (!cursor.at_end()) return fault_at(kTrailingCharacters, cursor.offset());
   return {};
 }
 
