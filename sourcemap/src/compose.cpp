@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "table_import.h"
+#include "zenvora/sourcemap/find_closest_mapping.h"
 
 namespace zenvora::sourcemap {
 
