@@ -8,45 +8,12 @@
 #include <vector>
 
 #include "closest_entry.h"
+#include "table_import.h"
+#include "zenvora/sourcemap/find_closest_mapping.h"
 
 namespace zenvora::sourcemap {
 
 namespace {
-
-/// For each source of `previous`, its index in `map` after adding it there.
-std::vector<uint32_t> add_sources_of(SourceMap& map, const SourceMap& previous) {
-  map.sources.reserve(map.sources.size() + previous.sources.size());
-  std::vector<uint32_t> table(previous.sources.size());
-  for (std::size_t i = 0; i < previous.sources.size(); ++i) {
-    table[i] = map.add_source(previous.sources[i]);
-  }
-  return table;
-}
-
-/// For each name of `previous`, its index in `map` after adding it there.
-std::vector<uint32_t> add_names_of(SourceMap& map, const SourceMap& previous) {
-  map.names.reserve(map.names.size() + previous.names.size());
-  std::vector<uint32_t> table(previous.names.size());
-  for (std::size_t i = 0; i < previous.names.size(); ++i) {
-    table[i] = map.add_name(previous.names[i]);
-  }
-  return table;
-}
-
-/// Copies the contents of `previous` onto the sources they were translated to; contents past
-/// the end of `previous`'s sources have no source to belong to and are skipped.
-Status add_contents_of(SourceMap& map, const SourceMap& previous,
-                       const std::vector<uint32_t>& source_table) {
-  const std::size_t count = std::min(previous.sources_content.size(), source_table.size());
-  // sources_content can never grow past sources.
-  map.sources_content.reserve(
-      std::min(map.sources.size(), map.sources_content.size() + previous.sources_content.size()));
-  for (std::size_t j = 0; j < count; ++j) {
-    Status status = map.set_source_content(source_table[j], previous.sources_content[j]);
-    if (!status.ok()) return status;
-  }
-  return {};
-}
 
 /// Replaces the original location of `entry` by what `found`, the entry of `previous` chosen
 /// for it (or nullptr), maps to.
@@ -125,11 +92,10 @@ void sort_looked_up_lines(const SourceMap& map, SourceMap& previous) {
 }  // namespace
 
 Result<CompositionTables, SourceMapError> add_tables_of(SourceMap& map, const SourceMap& previous) {
-  CompositionTables tables{add_sources_of(map, previous), add_names_of(map, previous)};
-  if (Status status = add_contents_of(map, previous, tables.sources); !status.ok()) {
-    return std::move(status).error();
-  }
-  return tables;
+  ZV_ASSIGN_OR_RETURN(
+      ImportedTables tables,
+      import_tables(map, previous.sources, previous.sources_content, previous.names));
+  return CompositionTables{std::move(tables.sources), std::move(tables.names)};
 }
 
 Status remap_entries(SourceMap& map, SourceMap& previous, const CompositionTables& tables) {
@@ -165,9 +131,8 @@ void remap_range(SourceMap& map, const SourceMap& previous, const CompositionTab
 }
 
 Status extends(SourceMap& map, SourceMap& previous) {
-  Result<CompositionTables, SourceMapError> tables = add_tables_of(map, previous);
-  if (!tables.ok()) return std::move(tables).error();
-  return remap_entries(map, previous, tables.value());
+  ZV_ASSIGN_OR_RETURN(const CompositionTables tables, add_tables_of(map, previous));
+  return remap_entries(map, previous, tables);
 }
 
 }  // namespace zenvora::sourcemap

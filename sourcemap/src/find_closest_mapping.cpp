@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "closest_entry.h"
-#include "zenvora/sourcemap/source_map.h"
+#include "zenvora/sourcemap/find_closest_mapping.h"
 
 namespace zenvora::sourcemap {
 namespace closest {

@@ -202,7 +202,7 @@ void VlqPieceBuffers::release_beyond(std::size_t bytes) {
 struct VlqPieceReader::State {
   SourceMap* map;
   std::string_view text;
-  reading::InputTables tables;
+  ImportedTables tables;
   int64_t line_offset;
   int64_t column_offset;
   std::vector<std::size_t> cuts;  // piece i is text[cuts[i], cuts[i + 1])
@@ -244,12 +244,10 @@ Result<VlqPieceReader, SourceMapError> VlqPieceReader::start(
     std::vector<std::string_view> sources_content, std::vector<std::string_view> names,
     int64_t line_offset, int64_t column_offset, std::size_t pieces, VlqPieceBuffers* buffers) {
   auto state = std::make_unique<State>();
-  Result<reading::InputTables, SourceMapError> tables =
-      reading::import_input_tables(map, sources, sources_content, names);
-  if (!tables.ok()) return std::move(tables).error();
+  ZV_ASSIGN_OR_RETURN(ImportedTables tables, import_tables(map, sources, sources_content, names));
   state->map = &map;
   state->text = mappings;
-  state->tables = std::move(tables).value();
+  state->tables = std::move(tables);
   state->line_offset = line_offset;
   state->column_offset = column_offset;
   state->resume.line = line_offset;

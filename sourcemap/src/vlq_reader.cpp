@@ -7,6 +7,7 @@
 
 #include "mappings_reading.h"
 #include "mappings_text_scanner.h"
+#include "table_import.h"
 
 namespace zenvora::sourcemap {
 namespace scanner {
@@ -38,7 +39,7 @@ using scanner::ReadState;
 /// it is read.
 class MapSink {
  public:
-  MapSink(MappingLines& lines, const InputTables& tables, int64_t line)
+  MapSink(MappingLines& lines, const ImportedTables& tables, int64_t line)
       : lines_(lines),
         tables_(tables),
         line_(static_cast<uint64_t>(line)),
@@ -110,7 +111,7 @@ class MapSink {
   }
 
   MappingLines& lines_;
-  const InputTables& tables_;
+  const ImportedTables& tables_;
   uint64_t line_;
   bool line_is_negative_;
   bool line_started_ = false;
@@ -119,31 +120,7 @@ class MapSink {
 
 }  // namespace
 
-Result<InputTables, SourceMapError> import_input_tables(
-    SourceMap& map, const std::vector<std::string_view>& sources,
-    const std::vector<std::string_view>& sources_content,
-    const std::vector<std::string_view>& names) {
-  const std::size_t content_count = std::min(sources_content.size(), sources.size());
-  map.sources.reserve(map.sources.size() + sources.size());
-  map.names.reserve(map.names.size() + names.size());
-  map.sources_content.reserve(map.sources_content.size() + content_count);
-
-  // Input position -> index in the map; several inputs may share one index after normalising.
-  InputTables tables;
-  tables.sources.reserve(sources.size());
-  for (const std::string_view source : sources) tables.sources.push_back(map.add_source(source));
-
-  tables.names.reserve(names.size());
-  for (const std::string_view name : names) tables.names.push_back(map.add_name(name));
-
-  for (std::size_t i = 0; i < content_count; ++i) {
-    Status status = map.set_source_content(tables.sources[i], sources_content[i]);
-    if (!status.ok()) return std::move(status).error();
-  }
-  return tables;
-}
-
-Status read_mappings_from(SourceMap& map, std::string_view mappings, const InputTables& tables,
+Status read_mappings_from(SourceMap& map, std::string_view mappings, const ImportedTables& tables,
                           const TextPoint& from, int64_t column_offset) {
   ReadState state{mappings.data() + from.offset,
                   mappings.data() + mappings.size(),
@@ -171,13 +148,12 @@ Status add_vlq_map(SourceMap& map, std::string_view mappings, std::vector<std::s
                    std::vector<std::string_view> sources_content,
                    std::vector<std::string_view> names, int64_t line_offset,
                    int64_t column_offset) {
-  Result<reading::InputTables, SourceMapError> tables =
-      reading::import_input_tables(map, sources, sources_content, names);
-  if (!tables.ok()) return std::move(tables).error();
+  ZV_ASSIGN_OR_RETURN(const ImportedTables tables,
+                      import_tables(map, sources, sources_content, names));
   reading::TextPoint start;
   start.line = line_offset;
   start.column = column_offset;
-  return reading::read_mappings_from(map, mappings, tables.value(), start, column_offset);
+  return reading::read_mappings_from(map, mappings, tables, start, column_offset);
 }
 
 }  // namespace zenvora::sourcemap

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "zenvora/sourcemap/compose.h"
+#include "zenvora/sourcemap/find_closest_mapping.h"
 #include "zenvora/sourcemap/vlq_piece_reader.h"
 #include "zenvora/sourcemap/vlq_reader.h"
 #include "zenvora/sourcemap/vlq_writer.h"
