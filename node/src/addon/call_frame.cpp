@@ -1,5 +1,7 @@
 #include "call_frame.h"
 
+#include <dlfcn.h>
+
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -25,6 +27,69 @@ napi_status create_string(napi_env env, std::string_view text, napi_value* value
   const auto length = utf8_to_utf16(text, units.get());
   if (!length) return napi_create_string_utf8(env, text.data(), text.size(), value);
   return napi_create_string_utf16(env, units.get(), *length, value);
+}
+
+// node_api_create_external_string_latin1 and _utf16 are experimental in Node.js 20 (from 20.4)
+// and absent before: they are looked up in the running executable rather than linked, so that
+// the addon loads on every Node.js and uses them where they exist. Both take the same arguments.
+template <class Unit>
+using CreateExternalString = napi_status (*)(napi_env env, Unit* str, std::size_t length,
+                                             napi_finalize finalize_callback, void* finalize_hint,
+                                             napi_value* result, bool* copied);
+
+template <class Unit>
+CreateExternalString<Unit> find_external_string_maker(const char* name) {
+  return reinterpret_cast<CreateExternalString<Unit>>(dlsym(RTLD_DEFAULT, name));
+}
+
+// Below this many characters a copy costs less than an external string's bookkeeping.
+constexpr std::size_t kExternalStringMinimum = 64 * 1024;
+
+/// Hands the `length` units at `units`, which `owner` keeps alive, to V8 as an external string
+/// and lets go of `owner` when that worked; `owner` is still the caller's when it did not.
+template <class Unit, class Owner>
+bool try_external_string(napi_env env, CreateExternalString<Unit> create,
+                         std::unique_ptr<Owner>& owner, Unit* units, std::size_t length,
+                         napi_value* value) {
+  if (create == nullptr) return false;
+  const napi_finalize release = [](napi_env, void*, void* hint) {
+    delete static_cast<Owner*>(hint);
+  };
+  bool copied = false;
+  // On success Node-API calls `release`: when the string is collected, or at once when it
+  // copied the text after all.
+  if (create(env, units, length, release, owner.get(), value, &copied) != napi_ok) return false;
+  static_cast<void>(owner.release());
+  return true;
+}
+
+/// The UTF-16 units of a string handed to V8 without a copy.
+struct Utf16Units {
+  std::unique_ptr<char16_t[]> units;
+};
+
+napi_status create_string_taking(napi_env env, std::string text, napi_value* value) {
+  static const auto latin1 =
+      find_external_string_maker<char>("node_api_create_external_string_latin1");
+  static const auto utf16 =
+      find_external_string_maker<char16_t>("node_api_create_external_string_utf16");
+  if (text.size() < kExternalStringMinimum) return create_string(env, text, value);
+  if (is_ascii(text)) {
+    auto owner = std::make_unique<std::string>(std::move(text));
+    if (try_external_string(env, latin1, owner, owner->data(), owner->size(), value)) {
+      return napi_ok;
+    }
+    return napi_create_string_latin1(env, owner->data(), owner->size(), value);
+  }
+  auto owner = std::make_unique<Utf16Units>();
+  owner->units = std::make_unique_for_overwrite<char16_t[]>(text.size());
+  const auto length = utf8_to_utf16(text, owner->units.get());
+  if (!length) return napi_create_string_utf8(env, text.data(), text.size(), value);
+  // The UTF-8 text is released before V8 gets the string, so that both are not held at once.
+  std::string().swap(text);
+  char16_t* const units = owner->units.get();
+  if (try_external_string(env, utf16, owner, units, *length, value)) return napi_ok;
+  return napi_create_string_utf16(env, units, *length, value);
 }
 
 }  // namespace
@@ -59,6 +124,15 @@ MethodResult undefined_value(napi_env env) {
 MethodResult js_string(napi_env env, std::string_view text) {
   napi_value value = nullptr;
   const napi_status status = create_string(env, text, &value);
+  if (status != napi_ok) {
+    return NodeApiError(status, "Failed to convert native text into a JavaScript string");
+  }
+  return value;
+}
+
+MethodResult js_string_taking(napi_env env, std::string text) {
+  napi_value value = nullptr;
+  const napi_status status = create_string_taking(env, std::move(text), &value);
   if (status != napi_ok) {
     return NodeApiError(status, "Failed to convert native text into a JavaScript string");
   }

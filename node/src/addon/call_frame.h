@@ -6,6 +6,7 @@
 #include <node_api.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "node_api_error.h"
@@ -37,6 +38,11 @@ MethodResult undefined_value(napi_env env);
 
 /// A JavaScript string of the UTF-8 `text`, or Node-API's status with a fixed reason.
 MethodResult js_string(napi_env env, std::string_view text);
+
+/// The same JavaScript string as js_string(env, text), made without a copy where the running
+/// Node.js can take a buffer of ours as the string's storage (external strings); the buffer is
+/// then released when the string is collected. Falls back to js_string otherwise.
+MethodResult js_string_taking(napi_env env, std::string text);
 
 /// Throws `error` as a JavaScript Error with `message` = reason and `code` = the status name;
 /// a PendingException error is dropped so that the exception already pending reaches the caller.

@@ -42,14 +42,13 @@ MethodResult check_receiver(napi_env env, napi_callback_info info, RecordAccess 
 napi_value to_string_method(napi_env env, napi_callback_info info) {
   auto document = receiver_document(env, info);
   if (!document) return finish_method(env, std::move(document).error());
-  return finish_method(env, js_string(env, document.value()));
+  return finish_method(env, js_string_taking(env, std::move(document).value()));
 }
 
 napi_value to_url_method(napi_env env, napi_callback_info info) {
   auto document = receiver_document(env, info);
   if (!document) return finish_method(env, std::move(document).error());
-  const std::string url = to_data_url(std::move(document).value());
-  return finish_method(env, js_string(env, url));
+  return finish_method(env, js_string_taking(env, to_data_url(std::move(document).value())));
 }
 
 napi_value to_comment_method(napi_env env, napi_callback_info info) {
