@@ -8,6 +8,7 @@
 
 #include "background_release.h"
 #include "first_failure.h"
+#include "piece_stages.h"
 #include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/compose.h"
 #include "zenvora/sourcemap/json_writer.h"
@@ -83,10 +84,8 @@ std::vector<VlqMapView> to_views(const std::vector<record::VlqMap>& records) {
 
 MapResult build_map(const VlqMapView& view) {
   SourceMap map{std::string{}};
-  // add_vlq_map consumes its lists, so it gets fresh copies of the view's.
-  sourcemap::Status status =
-      sourcemap::add_vlq_map(map, view.mappings, view.sources, view.sources_content, view.names,
-                             view.line_offset.value_or(0), view.column_offset.value_or(0));
+  // The reader consumes its lists, so it gets fresh copies of the view's.
+  sourcemap::Status status = read_map(map, view);
   if (!status.ok()) return BindingError::from_engine(std::move(status).error());
   return map;
 }
@@ -107,7 +106,7 @@ MapResult compose_chain(std::vector<SourceMap> maps) {
   SourceMap result = std::move(maps.back());
   for (std::size_t index = maps.size() - 1; index-- > 0;) {
     SourceMap& map = maps[index];
-    sourcemap::Status status = sourcemap::extends(map, result);
+    sourcemap::Status status = compose_pair(map, result);
     if (!status.ok()) return BindingError::from_engine(std::move(status).error());
     done.release(std::move(result));
     result = std::move(map);
@@ -125,7 +124,8 @@ MapResult merge_maps(std::span<const VlqMapView> views) {
 Result<std::string, BindingError> encode_document(NativeSourceMap& record) {
   // Both writers are infallible: the mappings text is ASCII and every document field is
   // present, so neither the Utf8Encoding nor the JsonSerialization kind arises here.
-  record.last_encoded = sourcemap::write_vlq(record.map);
+  record.last_encoded = sourcemap::EncodedMap{write_mappings(record.map), record.map.names,
+                                              record.map.sources, record.map.sources_content};
   return sourcemap::to_json(*record.last_encoded);
 }
 

@@ -2,6 +2,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 namespace zenvora::core {
 
@@ -19,6 +20,10 @@ void parallel_for_index(std::size_t count, const std::function<void(std::size_t)
                     [&body](const tbb::blocked_range<std::size_t>& range) {
                       for (std::size_t i = range.begin(); i != range.end(); ++i) body(i);
                     });
+}
+
+std::size_t pool_threads() noexcept {
+  return static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
 }
 
 }  // namespace zenvora::core

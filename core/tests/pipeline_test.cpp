@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -12,7 +13,10 @@
 #include <vector>
 
 #include "print_encoded_map.h"
+#include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/compose.h"
+#include "zenvora/sourcemap/json_writer.h"
+#include "zenvora/sourcemap/vlq_reader.h"
 #include "zenvora/sourcemap/vlq_writer.h"
 
 namespace zenvora::core {
@@ -207,6 +211,99 @@ TEST(MergeMaps, ResultDoesNotDependOnHowThePoolSplitsTheViews) {
   for (int repeat = 0; repeat < 20; ++repeat) {
     MapResult again = merge_maps(views);
     ASSERT_EQ(encoded(again), expected) << "repeat " << repeat;
+  }
+}
+
+/// A chain of two maps large enough for every stage to split its work over the pool: the
+/// lower map has long lines, some out of column order, and the upper map looks positions up
+/// mostly in order, as real chains do.
+std::vector<EncodedMap> large_chain(uint32_t seed) {
+  std::mt19937 random(seed);
+  auto below = [&random](uint32_t bound) {
+    return std::uniform_int_distribution<uint32_t>(0, bound - 1)(random);
+  };
+  constexpr uint32_t kLines = 600;
+  SourceMap lower;
+  for (uint32_t i = 0; i < 30; ++i) lower.add_source(numbered("src", i, ".js"));
+  for (uint32_t i = 0; i < 50; ++i) lower.add_name(numbered("n", i));
+  for (uint32_t line = 0; line < kLines; ++line) {
+    uint32_t column = 0;
+    for (uint32_t entry = 0; entry < 150; ++entry) {
+      column = below(40) == 0 ? below(column + 1) : column + below(12);
+      OriginalLocation original{below(2000), below(120), below(30), std::nullopt};
+      if (below(3) == 0) original.name = below(50);
+      lower.mapping_lines.add_mapping(line, Mapping::with_original(column, original));
+    }
+  }
+  SourceMap upper;
+  upper.add_source("bundle.js");
+  uint32_t line = 0;
+  uint32_t column = 0;
+  for (uint32_t entry = 0; entry < 120'000; ++entry) {
+    if (below(50) == 0) line = below(kLines + 2);
+    column = below(30) == 0 ? below(1200) : column + below(9);
+    upper.mapping_lines.add_mapping(entry / 30000,
+                                    Mapping::with_original(entry, {line, column, 0, std::nullopt}));
+  }
+  return {sourcemap::write_vlq(upper), sourcemap::write_vlq(lower)};
+}
+
+TEST(MergeMaps, LargeMapsGiveWhatTheSequentialEngineGives) {
+  const std::vector<EncodedMap> chain = large_chain(3);
+  ASSERT_GT(chain[1].mappings.size(), kPoolMinimumBytes);
+  const std::vector<VlqMapView> views = views_of(chain);
+
+  // The engine's own operations, one after the other on this thread.
+  SourceMap lower;
+  ASSERT_TRUE(sourcemap::add_vlq_map(lower, views[1].mappings, views[1].sources,
+                                     views[1].sources_content, views[1].names, 0, 0)
+                  .ok());
+  SourceMap upper;
+  ASSERT_TRUE(sourcemap::add_vlq_map(upper, views[0].mappings, views[0].sources,
+                                     views[0].sources_content, views[0].names, 0, 0)
+                  .ok());
+  ASSERT_TRUE(sourcemap::extends(upper, lower).ok());
+  const EncodedMap expected = sourcemap::write_vlq(upper);
+
+  MapResult built = build_map(views[1]);
+  ASSERT_TRUE(built.ok());
+  EXPECT_TRUE(built.value().mapping_lines == lower.mapping_lines) << "before composition";
+
+  for (const int threads : {0, 2, 1}) {
+    SCOPED_TRACE(threads);
+    std::optional<tbb::global_control> limit;
+    if (threads > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
+    MapResult merged = merge_maps(views);
+    ASSERT_TRUE(merged.ok());
+    NativeSourceMap record{std::move(merged).value(), std::nullopt};
+    auto document = encode_document(record);
+    ASSERT_TRUE(document.ok());
+    EXPECT_EQ(*record.last_encoded, expected);
+    EXPECT_EQ(document.value(), sourcemap::to_json(expected));
+  }
+}
+
+TEST(MergeMaps, LargeMapsFailAsTheSequentialEngineFails) {
+  const std::vector<EncodedMap> chain = large_chain(4);
+  struct Row {
+    std::string_view name;
+    std::size_t at;  // where in the lower map's text the damage goes
+    std::string_view damage;
+  };
+  const std::size_t size = chain[1].mappings.size();
+  const Row rows[] = {
+      {"invalid digit near the end", size - 3, "="},
+      {"unfinished segment at the end", size, ",AA"},
+      {"source index out of range in the middle", size / 2, "AiBAA,"},
+  };
+  for (const Row& row : rows) {
+    std::string damaged = chain[1].mappings;
+    damaged.insert(row.at, row.damage);
+    std::vector<VlqMapView> views = views_of(chain);
+    views[1].mappings = damaged;
+    MapResult merged = merge_maps(views);
+    ASSERT_FALSE(merged.ok()) << row.name;
+    EXPECT_EQ(merged.error(), kEngineFailure) << row.name;
   }
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+// The stages that split the work on one map over the pool: reading its mappings text in pieces,
+// remapping its entries in ranges and writing its mappings text in pieces. Each gives exactly
+// what the engine's sequential operation gives, and runs that operation itself on the calling
+// thread when the map is too small to be worth sharing out.
+
+#include <string>
+
+#include "zenvora/core/vlq_map_view.h"
+#include "zenvora/sourcemap/error.h"
+#include "zenvora/sourcemap/source_map.h"
+
+namespace zenvora::core {
+
+/// add_vlq_map of `view` into the fresh `map`, the mappings text decoded in pieces on the pool.
+sourcemap::Status read_map(sourcemap::SourceMap& map, const VlqMapView& view);
+
+/// extends(`map`, `previous`), the entries of `map` remapped in ranges on the pool.
+sourcemap::Status compose_pair(sourcemap::SourceMap& map, sourcemap::SourceMap& previous);
+
+/// The mappings text of `map` (append_vlq_mappings), written in pieces on the pool.
+std::string write_mappings(sourcemap::SourceMap& map);
+
+}  // namespace zenvora::core
