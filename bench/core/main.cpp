@@ -1,13 +1,18 @@
 // zv_core_bench: the stages of mergeMaps + toString on the generated cases.
 //
-//   zv_core_bench [--data_dir=DIR] [Google Benchmark flags]
+//   zv_core_bench [--data_dir=DIR] [--threads=N] [Google Benchmark flags]
 //
 // DIR defaults to build/bench-data, where `node bench/js/case_files.js` writes the cases.
+// --threads=N limits the pool to N threads for the whole run (tbb::global_control), as a stand-in
+// for a machine of N cores.
 
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -16,27 +21,41 @@
 
 namespace {
 
-// Takes our own flag out of argv so that Google Benchmark sees only its own.
-std::filesystem::path take_data_dir(int& argc, char** argv) {
-  constexpr std::string_view kFlag = "--data_dir=";
-  std::filesystem::path dir = "build/bench-data";
+// Takes our own flags out of argv so that Google Benchmark sees only its own.
+struct OwnFlags {
+  std::filesystem::path data_dir = "build/bench-data";
+  int threads = 0;  // 0: the pool's default
+};
+
+OwnFlags take_own_flags(int& argc, char** argv) {
+  constexpr std::string_view kDataDir = "--data_dir=";
+  constexpr std::string_view kThreads = "--threads=";
+  OwnFlags flags;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.starts_with(kFlag)) {
-      dir = arg.substr(kFlag.size());
+    if (arg.starts_with(kDataDir)) {
+      flags.data_dir = arg.substr(kDataDir.size());
+    } else if (arg.starts_with(kThreads)) {
+      flags.threads = std::atoi(argv[i] + kThreads.size());
     } else {
       argv[kept++] = argv[i];
     }
   }
   argc = kept;
-  return dir;
+  return flags;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path data_dir = take_data_dir(argc, argv);
+  const OwnFlags flags = take_own_flags(argc, argv);
+  const std::filesystem::path& data_dir = flags.data_dir;
+  std::unique_ptr<tbb::global_control> limit;
+  if (flags.threads > 0) {
+    limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism,
+                                                  static_cast<std::size_t>(flags.threads));
+  }
   static const std::vector<zenvora::bench::CaseTexts> cases = zenvora::bench::read_cases(data_dir);
   if (cases.empty()) {
     std::fprintf(stderr, "no cases under %s: run `node bench/js/case_files.js` first\n",

@@ -87,7 +87,7 @@ void bench_extends_chain(benchmark::State& state, const Prepared& prepared,
 }
 
 void bench_write_vlq(benchmark::State& state, Prepared& prepared) {
-  for (auto _ : state) benchmark::DoNotOptimize(sourcemap::write_vlq(prepared.merged));
+  for (auto _ : state) benchmark::DoNotOptimize(core::encode_map(prepared.merged));
   set_bytes(state, prepared.encoded.mappings.size());
 }
 

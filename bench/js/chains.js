@@ -41,6 +41,33 @@ function bundleThenMinify({ count = 100, lineCount = 600 } = {}) {
   };
 }
 
+/** The bundle of bundle-then-minify under two minifiers, one after the other. */
+function bundleTwoMinifiers({ count = 100, lineCount = 600 } = {}) {
+  const random = createRandom(0x5eed0004);
+  const files = makeSources(random, { count, lineCount, extension: 'js', wideEvery: 10 });
+  const bundled = bundle(random, files);
+  const minified = minify(random, asInput(bundled), { lineCount: 4, keep: 0.5 });
+  const again = minify(random, asInput(minified), { lineCount: 2, keep: 0.9 });
+  return {
+    name: 'two-minifiers',
+    texts: [
+      mapText({ file: 'bundle.min.min.js', lines: again, sources: ['bundle.min.js'] }),
+      mapText({ file: 'bundle.min.js', lines: minified, sources: ['bundle.js'] }),
+      mapText({
+        file: 'bundle.js',
+        lines: bundled,
+        sources: files.map((f) => f.path),
+        sourcesContent: files.map((f) => f.content),
+      }),
+    ],
+  };
+}
+
+/** The three-step chain at a size whose input texts add up to about `megabytes`. */
+function sizedThreeStep(name, { count, lineCount }) {
+  return () => ({ ...threeStep({ count, lineCount }), name });
+}
+
 function threeStepLayouts({ count = 100, lineCount = 600 } = {}) {
   const random = createRandom(0x5eed0002);
   const files = makeSources(random, { count, lineCount, extension: 'ts' });
@@ -92,7 +119,15 @@ function singleMap(size) {
   return { name: 'single-map', texts: [transpileText(files, transpiled)] };
 }
 
-const CASES = { 'bundle-then-minify': bundleThenMinify, 'three-step': threeStep, 'chain-32': chain32, 'single-map': singleMap };
+const CASES = {
+  'bundle-then-minify': bundleThenMinify,
+  'two-minifiers': bundleTwoMinifiers,
+  'three-step': threeStep,
+  'chain-32': chain32,
+  'single-map': singleMap,
+  'chain-1MB': sizedThreeStep('chain-1MB', { count: 10, lineCount: 340 }),
+  'chain-0.1MB': sizedThreeStep('chain-0.1MB', { count: 3, lineCount: 95 }),
+};
 
 /** Small chains of the same shapes, for checking that both contenders agree. */
 const SMALL_CASES = {

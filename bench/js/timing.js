@@ -47,4 +47,27 @@ async function timeAlternating(contenders, input, { warmup = 2, runs = 11, budge
   return Object.fromEntries(names.map((name) => [name, median(samples[name])]));
 }
 
-module.exports = { timeAlternating, median, settle };
+/** As timeAlternating, with each contender's fastest and slowest run beside its median. */
+async function timeAlternatingWithRange(contenders, input, options) {
+  const samples = {};
+  const recording = Object.fromEntries(
+    Object.entries(contenders).map(([name, run]) => [
+      name,
+      (text) => {
+        const start = process.hrtime.bigint();
+        const output = run(text);
+        (samples[name] ??= []).push(Number(process.hrtime.bigint() - start) / 1e6);
+        return output;
+      },
+    ]),
+  );
+  const medians = await timeAlternating(recording, input, options);
+  const range = (name) => {
+    // The first runs are the warm-up.
+    const timed = samples[name].slice(options?.warmup ?? 2);
+    return { min: Math.min(...timed), max: Math.max(...timed) };
+  };
+  return Object.fromEntries(Object.keys(contenders).map((name) => [name, { median: medians[name], ...range(name) }]));
+}
+
+module.exports = { timeAlternating, timeAlternatingWithRange, median, settle };

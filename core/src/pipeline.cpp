@@ -121,11 +121,14 @@ MapResult merge_maps(std::span<const VlqMapView> views) {
   return compose_chain(std::move(maps));
 }
 
+sourcemap::EncodedMap encode_map(SourceMap& map) {
+  return sourcemap::EncodedMap{write_mappings(map), map.names, map.sources, map.sources_content};
+}
+
 Result<std::string, BindingError> encode_document(NativeSourceMap& record) {
   // Both writers are infallible: the mappings text is ASCII and every document field is
   // present, so neither the Utf8Encoding nor the JsonSerialization kind arises here.
-  record.last_encoded = sourcemap::EncodedMap{write_mappings(record.map), record.map.names,
-                                              record.map.sources, record.map.sources_content};
+  record.last_encoded = encode_map(record.map);
   return sourcemap::to_json(*record.last_encoded);
 }
 

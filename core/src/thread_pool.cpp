@@ -1,6 +1,9 @@
 #include "zenvora/core/thread_pool.h"
 
+#include <algorithm>
+
 #include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
@@ -23,7 +26,11 @@ void parallel_for_index(std::size_t count, const std::function<void(std::size_t)
 }
 
 std::size_t pool_threads() noexcept {
-  return static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
+  // A tbb::global_control limit does not change the arena's own concurrency, only how many
+  // threads join it.
+  const auto arena = static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
+  return std::min(arena,
+                  tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
 }
 
 }  // namespace zenvora::core

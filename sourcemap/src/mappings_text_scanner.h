@@ -95,7 +95,7 @@ enum class Check { kAbsolute, kRelative };
 /// in registers.
 struct ReadState {
   const char* cursor;
-  const char* const end;
+  const char* end;
   int64_t column;
   int64_t source = 0;
   int64_t original_line = 0;
@@ -224,23 +224,31 @@ template <Check kColumnCheck, class Sink>
 /// Reads from the cursor to the end of the current line: up to, not over, the next ";" or to the
 /// end of the text. Returns false at a fault.
 template <Check kColumnCheck, class Sink>
-inline bool read_rest_of_line(ReadState& state, Sink& sink) {
+inline bool read_rest_of_line(ReadState& shared, Sink& sink) {
+  // A copy of the state in a local, which the compiler can keep in registers, unlike the
+  // caller's; it goes back on every way out.
+  ReadState state = shared;
+  bool ok = true;
   while (state.cursor != state.end) {
     const char next = *state.cursor;
-    if (next == ';') return true;
+    if (next == ';') break;
     if (next == ',') {
       ++state.cursor;
     } else if (!read_segments<kColumnCheck>(state, sink)) {
-      return false;
+      ok = false;
+      break;
     }
   }
-  return true;
+  shared = state;
+  return ok;
 }
 
 /// Reads from the cursor to the end of the text; `sink.start_next_line()` is told of every ";",
 /// after which the column starts again at `column_offset`. Returns false at a fault.
 template <class Sink>
-inline bool read_lines(ReadState& state, Sink& sink, int64_t column_offset) {
+inline bool read_lines(ReadState& shared, Sink& sink, int64_t column_offset) {
+  ReadState state = shared;  // in registers, as in read_rest_of_line
+  bool ok = true;
   while (state.cursor != state.end) {
     const char next = *state.cursor;
     if (next == ',') {
@@ -250,10 +258,12 @@ inline bool read_lines(ReadState& state, Sink& sink, int64_t column_offset) {
       sink.start_next_line();
       state.column = column_offset;
     } else if (!read_segments<Check::kAbsolute>(state, sink)) {
-      return false;
+      ok = false;
+      break;
     }
   }
-  return true;
+  shared = state;
+  return ok;
 }
 
 }  // namespace zenvora::sourcemap::scanner

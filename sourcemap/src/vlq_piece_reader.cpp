@@ -24,7 +24,7 @@ struct PieceSegment {
   uint32_t original_line;
   uint32_t original_column;
   uint32_t name;
-  uint8_t fields;  // 1, 4 or 5
+  uint32_t fields;  // 1, 4 or 5; not a byte, whose stores the compiler must assume alias anything
 };
 
 /// One line of a piece, counted from the line the piece starts on.
@@ -126,7 +126,7 @@ class PieceSink {
     original_column_.note(state.original_column);
   }
 
-  [[gnu::always_inline]] void store(const ReadState& state, uint8_t fields) {
+  [[gnu::always_inline]] void store(const ReadState& state, uint32_t fields) {
     if (tracks_column_) column_.note(state.column);
     if (segments_.size() == line_begin_) {
       first_column_ = state.column;

@@ -5,7 +5,7 @@
 //   2. read records    read_records: every text into a record, on the pool
 //   3. build maps      to_views, then build_maps: one engine map per record, on the pool
 //   4. compose         compose_chain: from the last map towards the first
-//   5. write           encode_document: the JSON document of the result
+//   5. write           encode_map, then encode_document: the JSON document of the result
 // merge_maps runs stages 3 and 4 on views made by the caller.
 
 #include <cstddef>
@@ -70,7 +70,11 @@ MapResult compose_chain(std::vector<sourcemap::SourceMap> maps);
 /// Stages 3 and 4: builds one map per view and composes them. Requires at least one view.
 MapResult merge_maps(std::span<const VlqMapView> views);
 
-/// Encodes the record's map (sorting its lines), keeps the result in `last_encoded` and returns
+/// The mappings text of `map` (sorting its lines) with copies of its tables, the text written
+/// in pieces on the pool for a large map.
+sourcemap::EncodedMap encode_map(sourcemap::SourceMap& map);
+
+/// Encodes the record's map with encode_map, keeps the result in `last_encoded` and returns
 /// the JSON document text.
 Result<std::string, BindingError> encode_document(NativeSourceMap& record);
 
