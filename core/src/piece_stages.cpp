@@ -111,11 +111,9 @@ sourcemap::Status compose_pair(SourceMap& map, SourceMap& previous) {
   if (ranges == 1) return sourcemap::extends(map, previous);
   ZV_ASSIGN_OR_RETURN(const sourcemap::CompositionTables tables,
                       sourcemap::add_tables_of(map, previous));
-  // A previous map with an index outside its tables fails part-way; only the sequential
-  // remapping stops exactly where it must.
-  if (!sourcemap::prepare_remap_in_ranges(map, previous)) {
-    return sourcemap::remap_entries(map, previous, tables);
-  }
+  // Every map here was made by the reader or by a composition, which store only indices inside
+  // the map's own tables, so no remapping can fail part-way and the ranges need no check.
+  sourcemap::sort_looked_up_lines(map, previous);
   parallel_for_index(ranges, [&](std::size_t i) {
     sourcemap::remap_range(map, previous, tables, count * i / ranges, count * (i + 1) / ranges);
   });

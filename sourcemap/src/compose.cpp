@@ -70,25 +70,6 @@ bool holds_only_valid_indices(const SourceMap& previous) {
   return true;
 }
 
-/// Sorts the lines of `previous` that remapping `map` looks up, as the lookups would.
-void sort_looked_up_lines(const SourceMap& map, SourceMap& previous) {
-  MappingLines& lines = previous.mapping_lines;
-  bool any_unsorted = false;
-  for (std::size_t line = 0; line < lines.size() && !any_unsorted; ++line) {
-    any_unsorted = !lines.is_sorted(line);
-  }
-  if (!any_unsorted) return;
-  std::vector<bool> looked_up(lines.size(), false);
-  for (const Mapping& entry : map.mapping_lines.all_entries()) {
-    if (entry.has_original() && entry.original_line() < lines.size()) {
-      looked_up[entry.original_line()] = true;
-    }
-  }
-  for (std::size_t line = 0; line < lines.size(); ++line) {
-    if (looked_up[line] && !lines.entries(line).empty()) lines.ensure_sorted(line);
-  }
-}
-
 }  // namespace
 
 Result<CompositionTables, SourceMapError> add_tables_of(SourceMap& map, const SourceMap& previous) {
@@ -115,6 +96,24 @@ bool prepare_remap_in_ranges(const SourceMap& map, SourceMap& previous) {
   if (!holds_only_valid_indices(previous)) return false;
   sort_looked_up_lines(map, previous);
   return true;
+}
+
+void sort_looked_up_lines(const SourceMap& map, SourceMap& previous) {
+  MappingLines& lines = previous.mapping_lines;
+  bool any_unsorted = false;
+  for (std::size_t line = 0; line < lines.size() && !any_unsorted; ++line) {
+    any_unsorted = !lines.is_sorted(line);
+  }
+  if (!any_unsorted) return;
+  std::vector<uint8_t> looked_up(lines.size(), 0);
+  for (const Mapping& entry : map.mapping_lines.all_entries()) {
+    if (entry.has_original() && entry.original_line() < lines.size()) {
+      looked_up[entry.original_line()] = 1;
+    }
+  }
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    if (looked_up[line] && !lines.entries(line).empty()) lines.ensure_sorted(line);
+  }
 }
 
 void remap_range(SourceMap& map, const SourceMap& previous, const CompositionTables& tables,

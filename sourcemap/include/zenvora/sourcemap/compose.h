@@ -35,6 +35,11 @@ Status remap_entries(SourceMap& map, SourceMap& previous, const CompositionTable
 /// must be used instead, as it stops at the failing entry.
 bool prepare_remap_in_ranges(const SourceMap& map, SourceMap& previous);
 
+/// The second half of prepare_remap_in_ranges alone, for a caller that knows every index of
+/// `previous` to lie inside its tables, as in every map that add_vlq_map or extends made: sorts
+/// the lines of `previous` that the entries of `map` look up, as the lookups would.
+void sort_looked_up_lines(const SourceMap& map, SourceMap& previous);
+
 /// Remaps entries `begin` to `end` of `map`'s entries (in the order of all_entries) through
 /// `previous`, exactly as remap_entries does; disjoint ranges may be remapped at the same time.
 /// Requires a true prepare_remap_in_ranges since the last change to either map.
