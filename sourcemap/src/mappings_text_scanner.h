@@ -132,7 +132,8 @@ struct ReadState {
     if constexpr (kCheck == Check::kAbsolute) {
       return static_cast<uint64_t>(sum) > static_cast<uint64_t>(kMaxRunningValue);
     } else {
-      return static_cast<uint64_t>(sum + kMaxRunningValue) >
+      // In unsigned arithmetic, where a sum near the 64-bit limits wraps instead of overflowing.
+      return static_cast<uint64_t>(sum) + static_cast<uint64_t>(kMaxRunningValue) >
              static_cast<uint64_t>(2 * kMaxRunningValue);
     }
   }

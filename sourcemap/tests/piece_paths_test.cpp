@@ -183,6 +183,7 @@ TEST(VlqPieceReader, CutsInsideLinesAndAtEmptySegments) {
       {"line too large after the cut", "AA+/////D,AA+/////D,AA+/////D"},
       {"original column too large after the cut", "AAA+/////D,AAA+/////D,AAA+/////D"},
       {"name out of range after the cut", "AAAAA,AAAAC,AAAAC"},
+      {"value near the 64-bit limit after the cut", "AAA+/////H,AAA+///////////P"},
       {"fault in the last piece", "AAAA;AAAA;AAA"},
       {"fault in the first piece", "AA,AAAA;AAAA;AAAA"},
       {"six fields without a comma", "AAAAAC,AAAAAC;AAAAAC"},
