@@ -17,6 +17,8 @@ constexpr std::string_view kind_text(BindingErrorKind kind) noexcept {
       return "JSON Serialization Error";
     case BindingErrorKind::Utf8Encoding:
       return "UTF8 Encoding Error";
+    case BindingErrorKind::OutOfMemory:
+      return "Out of memory";
   }
   return "Internal SourceMap Error";
 }
@@ -25,6 +27,10 @@ constexpr std::string_view kind_text(BindingErrorKind kind) noexcept {
 
 BindingError BindingError::from_engine(sourcemap::SourceMapError error) {
   return BindingError{std::move(error.reason), BindingErrorKind::Internal};
+}
+
+BindingError BindingError::out_of_memory() noexcept {
+  return BindingError{std::nullopt, BindingErrorKind::OutOfMemory};
 }
 
 std::string BindingError::reason() const {

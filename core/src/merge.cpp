@@ -8,6 +8,7 @@
 
 #include "background_release.h"
 #include "first_failure.h"
+#include "zenvora/core/out_of_memory.h"
 #include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/compose.h"
 #include "zenvora/sourcemap/vlq_reader.h"
@@ -67,22 +68,29 @@ MapResult compose_chain(std::vector<std::optional<SourceMap>>& maps) {
 
 }  // namespace
 
+// Runs on pool threads: running out of memory is one more failure of the view.
 MapResult build_map(const VlqMapView& view) {
-  SourceMap map{std::string{}};
-  // add_vlq_map consumes its lists, so it gets fresh copies of the view's.
-  sourcemap::Status status =
-      sourcemap::add_vlq_map(map, view.mappings, view.sources, view.sources_content, view.names,
-                             view.line_offset.value_or(0), view.column_offset.value_or(0));
-  if (!status.ok()) return BindingError::from_engine(std::move(status).error());
-  return map;
+  return catch_out_of_memory([&]() -> MapResult {
+    SourceMap map{std::string{}};
+    // add_vlq_map consumes its lists, so it gets fresh copies of the view's.
+    sourcemap::Status status =
+        sourcemap::add_vlq_map(map, view.mappings, view.sources, view.sources_content, view.names,
+                               view.line_offset.value_or(0), view.column_offset.value_or(0));
+    if (!status.ok()) return BindingError::from_engine(std::move(status).error());
+    return map;
+  });
 }
 
 MapResult merge_maps(std::span<const VlqMapView> views) {
   if (views.empty())
     return BindingError{std::string{"no map to merge"}, BindingErrorKind::Internal};
-  BuildStageOutcome stage = build_all(views);
-  if (stage.failure) return std::move(*stage.failure);
-  return compose_chain(stage.maps);
+  // The stages' own allocations and the composition's can run out of memory too; the pending
+  // releases of the composition finish while the failure unwinds.
+  return catch_out_of_memory([&]() -> MapResult {
+    BuildStageOutcome stage = build_all(views);
+    if (stage.failure) return std::move(*stage.failure);
+    return compose_chain(stage.maps);
+  });
 }
 
 }  // namespace zenvora::core

@@ -13,7 +13,8 @@ const char* unwrap_failure_text(RecordAccess access) {
 
 Result<SharedRecord*, NodeApiError> unwrap_instance(napi_env env, napi_value receiver,
                                                     RecordAccess access) {
-  // napi_unwrap alone would take an object wrapped by other native code for one of ours.
+  // napi_unwrap alone would take an object wrapped by other native code for one of ours; the
+  // tag is set only on objects whose wrap holds one of our records.
   bool tagged = false;
   napi_status status = napi_check_object_type_tag(env, receiver, &kInstanceTypeTag, &tagged);
   if (status == napi_ok && !tagged) status = napi_invalid_arg;
@@ -29,8 +30,8 @@ Result<SharedRecord*, NodeApiError> unwrap_instance(napi_env env, napi_value rec
 
 }  // namespace
 
-Result<core::NativeSourceMap*, NodeApiError> find_record(napi_env env, napi_value receiver,
-                                                         RecordAccess access) {
+Result<InstanceRecord*, NodeApiError> find_record(napi_env env, napi_value receiver,
+                                                  RecordAccess access) {
   auto found = unwrap_instance(env, receiver, access);
   if (!found) return std::move(found).error();
   return found.value()->get();

@@ -49,7 +49,7 @@ MethodResult merge_maps(napi_env env, napi_callback_info info) {
 }  // namespace
 
 napi_value merge_maps_method(napi_env env, napi_callback_info info) {
-  return finish_method(env, merge_maps(env, info));
+  return run_method(env, [&] { return merge_maps(env, info); });
 }
 
 }  // namespace zenvora::binding

@@ -18,9 +18,12 @@ constexpr std::string_view kDataUrlPrefix = "data:application/json;charset=utf-8
 Result<std::string, NodeApiError> receiver_document(napi_env env, napi_callback_info info) {
   auto call = get_call_info(env, info, 0);
   if (!call) return std::move(call).error();
-  auto record = find_record(env, call.value().receiver, RecordAccess::Writing);
-  if (!record) return std::move(record).error();
-  auto document = core::encode_document(*record.value());
+  auto found = find_record(env, call.value().receiver, RecordAccess::Writing);
+  if (!found) return std::move(found).error();
+  InstanceRecord& instance = *found.value();
+  auto document = core::encode_document(instance.record);
+  // The record now also holds the encoded map, or the part of it made before memory ran out.
+  instance.report_size();
   if (!document) return to_node_api_error(std::move(document).error());
   return std::move(document).value();
 }
@@ -45,24 +48,28 @@ MethodResult check_receiver(napi_env env, napi_callback_info info, RecordAccess 
 }  // namespace
 
 napi_value to_string_method(napi_env env, napi_callback_info info) {
-  auto document = receiver_document(env, info);
-  if (!document) return finish_method(env, std::move(document).error());
-  return finish_method(env, js_string(env, document.value()));
+  return run_method(env, [&]() -> MethodResult {
+    auto document = receiver_document(env, info);
+    if (!document) return std::move(document).error();
+    return js_string(env, document.value());
+  });
 }
 
 napi_value to_url_method(napi_env env, napi_callback_info info) {
-  auto document = receiver_document(env, info);
-  if (!document) return finish_method(env, std::move(document).error());
-  const std::string url = to_data_url(std::move(document).value());
-  return finish_method(env, js_string(env, url));
+  return run_method(env, [&]() -> MethodResult {
+    auto document = receiver_document(env, info);
+    if (!document) return std::move(document).error();
+    const std::string url = to_data_url(std::move(document).value());
+    return js_string(env, url);
+  });
 }
 
 napi_value to_comment_method(napi_env env, napi_callback_info info) {
-  return finish_method(env, check_receiver(env, info, RecordAccess::Reading));
+  return run_method(env, [&] { return check_receiver(env, info, RecordAccess::Reading); });
 }
 
 napi_value to_map_method(napi_env env, napi_callback_info info) {
-  return finish_method(env, check_receiver(env, info, RecordAccess::Writing));
+  return run_method(env, [&] { return check_receiver(env, info, RecordAccess::Writing); });
 }
 
 }  // namespace zenvora::binding

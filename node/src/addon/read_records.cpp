@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zenvora/binding/utf16_text.h"
+#include "zenvora/core/out_of_memory.h"
 #include "zenvora/core/thread_pool.h"
 
 namespace zenvora::binding {
@@ -67,15 +68,17 @@ ReadOutcome convert_and_read(Utf16Text& text) {
 }  // namespace
 
 Result<std::vector<VlqMap>, NodeApiError> read_records(std::vector<Utf16Text>& texts) {
+  // A text that runs out of memory leaves its slot empty; what it had made is released by then.
   std::vector<std::optional<ReadOutcome>> outcomes(texts.size());
   core::parallel_for_index(texts.size(), [&](std::size_t index) {
-    outcomes[index].emplace(convert_and_read(texts[index]));
+    core::on_out_of_memory([&] { outcomes[index].emplace(convert_and_read(texts[index])); }, [] {});
   });
 
   // Scanning in index order reports the lowest failing index, whatever the scheduling was.
   std::vector<VlqMap> records;
   records.reserve(texts.size());
   for (std::size_t index = 0; index < outcomes.size(); ++index) {
+    if (!outcomes[index]) return to_node_api_error(core::BindingError::out_of_memory());
     ReadOutcome& outcome = *outcomes[index];
     if (!outcome) return parse_error(index, outcome.error());
     records.push_back(std::move(outcome).value());

@@ -12,7 +12,8 @@ namespace zenvora::binding {
 
 /// Converts every text to UTF-8 and reads it into a record on the thread pool, releasing each
 /// text once read; record i comes from text i. When texts are invalid, fails with InvalidArg
-/// naming the lowest failing index and its read fault.
+/// naming the lowest failing index and its read fault; when memory runs out before that index,
+/// fails with GenericFailure "[Zenvora-SourceMap] Out of memory".
 Result<std::vector<VlqMap>, NodeApiError> read_records(std::vector<Utf16Text>& texts);
 
 }  // namespace zenvora::binding

@@ -10,4 +10,8 @@ namespace zenvora::binding {
 /// a PendingException error is dropped so that the exception already pending reaches the caller.
 void throw_error(napi_env env, const NodeApiError& error);
 
+/// Throws the GenericFailure "[Zenvora-SourceMap] Out of memory" without allocating native
+/// memory, unless an exception is pending already, and returns no value.
+napi_value throw_out_of_memory(napi_env env) noexcept;
+
 }  // namespace zenvora::binding

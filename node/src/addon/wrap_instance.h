@@ -10,9 +10,11 @@
 
 namespace zenvora::binding {
 
-/// A new instance of the constructor `receiver` owning `record`. A constructor that throws
-/// yields PendingException with its exception thrown again; a failed wrap yields its status
-/// with "Failed to initialize class `<method_name>`". The record is released on every failure.
+/// A new instance of the constructor `receiver` owning `record`, whose size is reported to `env`
+/// as external memory until the record is released. A constructor that throws yields
+/// PendingException with its exception thrown again; a failed wrap or type tag yields its status
+/// with "Failed to initialize class `<method_name>`". The record is released on every failure,
+/// and the object the constructor gave is then neither wrapped by nor tagged as this module.
 Result<napi_value, NodeApiError> wrap_instance(napi_env env, napi_value receiver,
                                                std::string_view method_name,
                                                core::NativeSourceMap record);

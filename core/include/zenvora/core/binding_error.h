@@ -12,6 +12,7 @@ enum class BindingErrorKind {
   Internal,           // an engine operation failed
   JsonSerialization,  // the document writer failed
   Utf8Encoding,       // the mappings writer failed
+  OutOfMemory,        // an allocation failed
 };
 
 /// A failure of the merge core or an output step on its way to JavaScript.
@@ -24,6 +25,9 @@ struct BindingError {
 
   /// "[Zenvora-SourceMap] " + the kind's text, then ", " + detail when present.
   std::string reason() const;
+
+  /// An OutOfMemory error without detail; making it allocates nothing.
+  static BindingError out_of_memory() noexcept;
 
   friend bool operator==(const BindingError&, const BindingError&) = default;
 };

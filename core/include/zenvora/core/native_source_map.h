@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,11 @@ struct NativeSourceMap {
 };
 
 /// Encodes the record's map (sorting its lines), keeps the result in `last_encoded` and returns
-/// the JSON document text.
+/// the JSON document text. Fails only with OutOfMemory.
 Result<std::string, BindingError> encode_document(NativeSourceMap& record);
+
+/// An estimate of the bytes the record holds: its texts, lists and mapping entries, the tables'
+/// hash indexes left out. Takes time in proportion to the number of lines and texts.
+std::size_t record_bytes(const NativeSourceMap& record) noexcept;
 
 }  // namespace zenvora::core
