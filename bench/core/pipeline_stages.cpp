@@ -34,17 +34,16 @@ std::optional<std::vector<T>> collect_in_parallel(std::size_t count, Make make) 
 
 }  // namespace
 
-std::optional<std::vector<binding::VlqMap>> read_records(const CaseTexts& texts) {
-  return collect_in_parallel<binding::VlqMap>(texts.texts.size(), [&](std::size_t i) {
-    return binding::from_json_padded(texts.texts[i].data(), texts.lengths[i],
-                                     texts.texts[i].size());
+std::optional<std::vector<record::VlqMap>> read_records(const CaseTexts& texts) {
+  return collect_in_parallel<record::VlqMap>(texts.texts.size(), [&](std::size_t i) {
+    return record::from_json_padded(texts.texts[i].data(), texts.lengths[i], texts.texts[i].size());
   });
 }
 
-std::vector<core::VlqMapView> make_views(const std::vector<binding::VlqMap>& records) {
+std::vector<core::VlqMapView> make_views(const std::vector<record::VlqMap>& records) {
   std::vector<core::VlqMapView> views;
   views.reserve(records.size());
-  for (const auto& record : records) views.push_back(binding::to_view(record));
+  for (const auto& record : records) views.push_back(core::to_view(record));
   return views;
 }
 

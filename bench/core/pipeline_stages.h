@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "case_texts.h"
-#include "zenvora/binding/vlq_map.h"
 #include "zenvora/core/vlq_map_view.h"
+#include "zenvora/record/vlq_map.h"
 #include "zenvora/sourcemap/source_map.h"
 
 namespace zenvora::bench {
 
 /// Reads every text into a record on the pool, each at its index; nothing when a text is not a
 /// valid record.
-std::optional<std::vector<binding::VlqMap>> read_records(const CaseTexts& texts);
+std::optional<std::vector<record::VlqMap>> read_records(const CaseTexts& texts);
 
 /// The views of `records`, in order.
-std::vector<core::VlqMapView> make_views(const std::vector<binding::VlqMap>& records);
+std::vector<core::VlqMapView> make_views(const std::vector<record::VlqMap>& records);
 
 /// Builds one engine map per view on the pool, each at its index; nothing when one fails.
 std::optional<std::vector<sourcemap::SourceMap>> build_maps(

@@ -24,7 +24,7 @@ void set_bytes(benchmark::State& state, std::size_t bytes) {
 
 // The inputs of every stage, made once per benchmark outside the timing.
 struct Prepared {
-  std::vector<binding::VlqMap> records;
+  std::vector<record::VlqMap> records;
   std::vector<core::VlqMapView> views;
   std::vector<sourcemap::SourceMap> maps;
   sourcemap::SourceMap merged;

@@ -9,15 +9,15 @@
 #include "method_frame.h"
 #include "read_records.h"
 #include "wrap_instance.h"
-#include "zenvora/binding/vlq_map.h"
 #include "zenvora/core/merge.h"
 #include "zenvora/core/vlq_map_view.h"
+#include "zenvora/record/vlq_map.h"
 
 namespace zenvora::binding {
 namespace {
 
 // The texts are released when this returns: the records own copies of what they need.
-Result<std::vector<VlqMap>, NodeApiError> input_records(napi_env env, napi_value argument) {
+Result<std::vector<record::VlqMap>, NodeApiError> input_records(napi_env env, napi_value argument) {
   auto texts = read_array_texts(env, argument);
   if (!texts) return std::move(texts).error();
   if (texts.value().empty()) return NodeApiError(napi_invalid_arg, "Given array is empty");
@@ -30,7 +30,7 @@ Result<sourcemap::SourceMap, NodeApiError> merged_map(napi_env env, napi_value a
   if (!records) return std::move(records).error();
   std::vector<core::VlqMapView> views;
   views.reserve(records.value().size());
-  for (const VlqMap& record : records.value()) views.push_back(to_view(record));
+  for (const record::VlqMap& record : records.value()) views.push_back(core::to_view(record));
 
   auto merged = core::merge_maps(views);
   if (!merged) return to_node_api_error(std::move(merged).error());

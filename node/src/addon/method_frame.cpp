@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "throw_error.h"
-#include "zenvora/binding/utf16_text.h"
+#include "utf16_text.h"
 
 namespace zenvora::binding {
 

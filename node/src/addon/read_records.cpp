@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "zenvora/binding/utf16_text.h"
+#include "utf16_text.h"
 #include "zenvora/core/out_of_memory.h"
 #include "zenvora/core/thread_pool.h"
 
 namespace zenvora::binding {
 namespace {
 
-using ReadOutcome = Result<VlqMap, VlqMapReadFault>;
+using ReadOutcome = Result<record::VlqMap, record::VlqMapReadFault>;
 
-NodeApiError parse_error(std::size_t index, const VlqMapReadFault& fault) {
+NodeApiError parse_error(std::size_t index, const record::VlqMapReadFault& fault) {
   std::string reason = "Failed to parse source map at index `";
   reason.append(std::to_string(index)).append("`: ").append(fault.describe());
   return NodeApiError(napi_invalid_arg, std::move(reason));
@@ -50,7 +50,7 @@ PaddedUtf8 to_padded_utf8(std::u16string_view units) {
     text.length += measure.bytes;
     if (measure.ended_at_nul) break;
   }
-  text.capacity = text.length + kJsonPadding;
+  text.capacity = text.length + record::kJsonPadding;
   text.bytes = std::make_unique_for_overwrite<char[]>(text.capacity);
   core::parallel_for_index(offsets.size(), [&](std::size_t i) {
     utf16_to_utf8(piece(i), text.bytes.get() + offsets[i]);
@@ -62,12 +62,12 @@ PaddedUtf8 to_padded_utf8(std::u16string_view units) {
 ReadOutcome convert_and_read(Utf16Text& text) {
   const PaddedUtf8 utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length));
   text.units.reset();
-  return from_json_padded(utf8.bytes.get(), utf8.length, utf8.capacity);
+  return record::from_json_padded(utf8.bytes.get(), utf8.length, utf8.capacity);
 }
 
 }  // namespace
 
-Result<std::vector<VlqMap>, NodeApiError> read_records(std::vector<Utf16Text>& texts) {
+Result<std::vector<record::VlqMap>, NodeApiError> read_records(std::vector<Utf16Text>& texts) {
   // A text that runs out of memory leaves its slot empty; what it had made is released by then.
   std::vector<std::optional<ReadOutcome>> outcomes(texts.size());
   core::parallel_for_index(texts.size(), [&](std::size_t index) {
@@ -75,7 +75,7 @@ Result<std::vector<VlqMap>, NodeApiError> read_records(std::vector<Utf16Text>& t
   });
 
   // Scanning in index order reports the lowest failing index, whatever the scheduling was.
-  std::vector<VlqMap> records;
+  std::vector<record::VlqMap> records;
   records.reserve(texts.size());
   for (std::size_t index = 0; index < outcomes.size(); ++index) {
     if (!outcomes[index]) return to_node_api_error(core::BindingError::out_of_memory());

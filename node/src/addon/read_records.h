@@ -5,7 +5,7 @@
 
 #include "array_texts.h"
 #include "node_api_error.h"
-#include "zenvora/binding/vlq_map.h"
+#include "zenvora/record/vlq_map.h"
 #include "zenvora/sourcemap/result.h"
 
 namespace zenvora::binding {
@@ -14,6 +14,6 @@ namespace zenvora::binding {
 /// text once read; record i comes from text i. When texts are invalid, fails with InvalidArg
 /// naming the lowest failing index and its read fault; when memory runs out before that index,
 /// fails with GenericFailure "[Zenvora-SourceMap] Out of memory".
-Result<std::vector<VlqMap>, NodeApiError> read_records(std::vector<Utf16Text>& texts);
+Result<std::vector<record::VlqMap>, NodeApiError> read_records(std::vector<Utf16Text>& texts);
 
 }  // namespace zenvora::binding

@@ -7,7 +7,7 @@
 #include "fault_messages.h"
 #include "record_fields.h"
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 namespace {
 
 JsonFault fault_at(std::string_view message, std::size_t offset) {
@@ -204,4 +204,4 @@ std::string describe(const JsonValueHead& head) {
   return "floating point `" + floating_text(head.number.value) + "`";
 }
 
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record

@@ -1,6 +1,6 @@
 #include "fault_messages.h"
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 
 std::string invalid_type(std::string_view found, std::string_view expected) {
   std::string message = "invalid type: ";
@@ -32,4 +32,4 @@ std::string duplicate_field(std::string_view key) {
   return message;
 }
 
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record

@@ -13,7 +13,7 @@
 #include "json_value_reader.h"
 #include "record_fields.h"
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 namespace {
 
 // Fault positions: a type or value fault at the value's first byte, a duplicate field at its
@@ -211,4 +211,4 @@ Result<VlqMap, VlqMapReadFault> read_record_exact(std::string_view json) {
   return record;
 }
 
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record

@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "zenvora/core/vlq_map_view.h"
 #include "zenvora/sourcemap/result.h"
 
-namespace zenvora::binding {
+namespace zenvora::record {
 
 /// One input map record, read from its JSON text. Owns all its texts.
 struct VlqMap {
@@ -50,8 +49,4 @@ Result<VlqMap, VlqMapReadFault> from_json(std::string_view json);
 Result<VlqMap, VlqMapReadFault> from_json_padded(const char* data, std::size_t length,
                                                  std::size_t capacity);
 
-/// A view borrowing `record`'s texts: absent lists become empty, absent elements empty texts,
-/// and both offsets are left absent (mergeMaps reads every map at offset 0).
-core::VlqMapView to_view(const VlqMap& record);
-
-}  // namespace zenvora::binding
+}  // namespace zenvora::record

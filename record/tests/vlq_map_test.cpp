@@ -1,4 +1,4 @@
-#include "zenvora/binding/vlq_map.h"
+#include "zenvora/record/vlq_map.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "../src/record/exact_record_reader.h"
+#include "../src/exact_record_reader.h"
 
-namespace zenvora::binding {
+namespace zenvora::record {
 namespace {
 
 using TextList = std::vector<std::optional<std::string>>;
@@ -65,7 +65,7 @@ TEST_P(FromJsonGood, ReadsTheRecord) {
   ASSERT_TRUE(read.ok()) << read.error().describe();
   EXPECT_EQ(read.value(), good.expected);
   // Most of these take the simdjson path; the exact reader must read them the same way.
-  auto exact = record::read_record_exact(good.json);
+  auto exact = read_record_exact(good.json);
   ASSERT_TRUE(exact.ok()) << exact.error().describe();
   EXPECT_EQ(exact.value(), good.expected);
 }
@@ -316,6 +316,11 @@ TEST(FromJsonPadded, ReadsInPlaceWithoutLookingPastTheText) {
   EXPECT_EQ(cut.error().describe(), "EOF while parsing an object at line 1 column 33");
 }
 
+TEST(VlqMapReadFault, DescribesMessageAndPosition) {
+  const VlqMapReadFault fault{"trailing characters", 12, 3};
+  EXPECT_EQ(fault.describe(), "trailing characters at line 12 column 3");
+}
+
 TEST(FromJson, ReadsOnManyThreadsAtOnce) {
   constexpr std::size_t kThreads = 8;
   constexpr int kRounds = 200;
@@ -339,4 +344,4 @@ TEST(FromJson, ReadsOnManyThreadsAtOnce) {
 }
 
 }  // namespace
-}  // namespace zenvora::binding
+}  // namespace zenvora::record

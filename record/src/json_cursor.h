@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 
 /// A read position within one JSON text, byte by byte.
 class JsonCursor {
@@ -42,4 +42,4 @@ class JsonCursor {
   std::size_t offset_ = 0;
 };
 
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record

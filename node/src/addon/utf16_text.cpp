@@ -1,4 +1,4 @@
-#include "zenvora/binding/utf16_text.h"
+#include "utf16_text.h"
 
 #include <cstdint>
 #include <vector>

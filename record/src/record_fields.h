@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 
 /// The six fields of a record, in the order the array shape lists them.
 enum class RecordField : std::uint8_t {
@@ -40,4 +40,4 @@ constexpr std::string_view key_of(RecordField field) {
   return kRecordFieldKeys[static_cast<std::size_t>(field)];
 }
 
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record

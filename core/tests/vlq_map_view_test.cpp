@@ -4,11 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "zenvora/binding/vlq_map.h"
+#include "zenvora/core/vlq_map_view.h"
 
-namespace zenvora::binding {
+namespace zenvora::core {
 namespace {
 
+using record::VlqMap;
 using Views = std::vector<std::string_view>;
 
 TEST(ToView, BorrowsTextsAndFillsAbsentValues) {
@@ -20,7 +21,7 @@ TEST(ToView, BorrowsTextsAndFillsAbsentValues) {
       .line_offset = 5,
       .column_offset = 7,
   };
-  const core::VlqMapView view = to_view(record);
+  const VlqMapView view = to_view(record);
   EXPECT_EQ(view.mappings, "AAAA;AACA");
   EXPECT_EQ(view.mappings.data(), record.mappings.data());
   EXPECT_EQ(view.sources, (Views{"a.js", "", "c.js"}));
@@ -35,7 +36,7 @@ TEST(ToView, BorrowsTextsAndFillsAbsentValues) {
 TEST(ToView, AbsentListsBecomeEmpty) {
   // The record outlives the view, which borrows its texts.
   const VlqMap record{.mappings = "A", .line_offset = 1};
-  const core::VlqMapView view = to_view(record);
+  const VlqMapView view = to_view(record);
   EXPECT_EQ(view.mappings, "A");
   EXPECT_TRUE(view.sources.empty());
   EXPECT_TRUE(view.sources_content.empty());
@@ -44,4 +45,4 @@ TEST(ToView, AbsentListsBecomeEmpty) {
 }
 
 }  // namespace
-}  // namespace zenvora::binding
+}  // namespace zenvora::core

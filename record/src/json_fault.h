@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include "zenvora/binding/vlq_map.h"
+#include "zenvora/record/vlq_map.h"
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 
 /// A read fault while its position is still a byte offset into the text.
 struct JsonFault {
@@ -18,7 +18,7 @@ struct JsonFault {
 /// The fault with its offset turned into the 1-based line and byte column within `text`.
 VlqMapReadFault locate(JsonFault fault, std::string_view text);
 
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record
 
 // Returns the error of a failed `Result<void, JsonFault>` step from the enclosing function.
 #define ZV_RECORD_TRY(step)                       \

@@ -6,7 +6,7 @@
 
 #include "fault_messages.h"
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 namespace {
 
 JsonFault fault_at(std::string_view message, std::size_t offset) {
@@ -266,4 +266,4 @@ Result<void, JsonFault> read_literal(JsonCursor& cursor, std::string_view word) 
   return {};
 }
 
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record

@@ -10,7 +10,7 @@
 
 #include "record_fields.h"
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 namespace {
 
 static_assert(kJsonPadding >= simdjson::SIMDJSON_PADDING,
@@ -133,4 +133,4 @@ std::optional<VlqMap> read_record_fast(const char* data, std::size_t length, std
   return record;
 }
 
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 
 // Texts of the JSON syntax faults, worded like the serde JSON reader family.
 inline constexpr std::string_view kEofWhileParsingValue = "EOF while parsing a value";
@@ -49,4 +49,4 @@ std::string missing_field(std::string_view key);
 /// "duplicate field `<key>`".
 std::string duplicate_field(std::string_view key);
 
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record

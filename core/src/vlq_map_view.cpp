@@ -1,11 +1,11 @@
+#include "zenvora/core/vlq_map_view.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "zenvora/binding/vlq_map.h"
-
-namespace zenvora::binding {
+namespace zenvora::core {
 namespace {
 
 std::vector<std::string_view> borrow_texts(
@@ -26,8 +26,8 @@ std::vector<std::string_view> borrow_texts(const std::optional<std::vector<std::
 
 }  // namespace
 
-core::VlqMapView to_view(const VlqMap& record) {
-  return core::VlqMapView{
+VlqMapView to_view(const record::VlqMap& record) {
+  return VlqMapView{
       .mappings = record.mappings,
       .sources = borrow_texts(record.sources),
       .sources_content = borrow_texts(record.sources_content),
@@ -37,4 +37,4 @@ core::VlqMapView to_view(const VlqMap& record) {
   };
 }
 
-}  // namespace zenvora::binding
+}  // namespace zenvora::core

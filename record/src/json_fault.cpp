@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 
 VlqMapReadFault locate(JsonFault fault, std::string_view text) {
   const std::string_view before = text.substr(0, std::min(fault.offset, text.size()));
@@ -12,4 +12,4 @@ VlqMapReadFault locate(JsonFault fault, std::string_view text) {
   return VlqMapReadFault{std::move(fault.message), newlines + 1, fault.offset - line_start + 1};
 }
 
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record

@@ -8,7 +8,7 @@
 #include "json_scalar_reader.h"
 #include "zenvora/sourcemap/result.h"
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 
 /// The kinds of JSON value.
 enum class JsonKind { Null, Boolean, Number, String, Array, Object };
@@ -42,4 +42,4 @@ Result<bool, JsonFault> next_element(JsonCursor& cursor, char close);
 /// floating point `1.0`, sequence or map.
 std::string describe(const JsonValueHead& head);
 
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record

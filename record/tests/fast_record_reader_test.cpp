@@ -1,12 +1,12 @@
-#include "../src/record/fast_record_reader.h"
+#include "../src/fast_record_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "../src/record/exact_record_reader.h"
+#include "../src/exact_record_reader.h"
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 namespace {
 
 std::optional<VlqMap> read_fast(const std::string& json) {
@@ -53,4 +53,4 @@ TEST(FastRecordReader, DeclinesWhatItCannotReadExactly) {
 }
 
 }  // namespace
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record

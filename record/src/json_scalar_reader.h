@@ -7,7 +7,7 @@
 #include "json_fault.h"
 #include "zenvora/sourcemap/result.h"
 
-namespace zenvora::binding::record {
+namespace zenvora::record {
 
 /// A JSON number as written, with its value when it has a fraction or an exponent.
 struct JsonNumber {
@@ -27,4 +27,4 @@ Result<JsonNumber, JsonFault> read_number(JsonCursor& cursor);
 /// Reads the literal `word` (true, false or null) whose first letter is at the cursor.
 Result<void, JsonFault> read_literal(JsonCursor& cursor, std::string_view word);
 
-}  // namespace zenvora::binding::record
+}  // namespace zenvora::record
