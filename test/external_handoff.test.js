@@ -60,13 +60,22 @@ test('values that are not external values are refused', () => {
   });
 });
 
-test('external values of other native code are refused', (t) => {
+test('external values of other native code are refused without reading their data', (t) => {
   const foreign = foreignAddon.load();
   if (!foreign) return t.skip('no C compiler to build the foreign module');
+  const source = SourceMap.mergeMaps(texts(bundle));
+  // Other native code can read the payload of one of ours, but a copy of it is not ours.
+  const [tag, target] = foreign.payloadOf(source.toExternalSourcemap());
+  assert.equal(tag, payloadTag);
+  assert.notEqual(target, 0n);
   const externals = [
     { name: 'another tag', value: foreign.externalWithPayload(payloadTag ^ 1n, 0x1000n) },
     { name: 'zero target', value: foreign.externalWithPayload(payloadTag, 0n) },
     { name: 'null data', value: foreign.externalWithNullData() },
+    { name: 'a small integer as data', value: foreign.externalAt(42n) },
+    { name: 'an address past the end of memory', value: foreign.externalAt(0xfffffffffffff000n) },
+    { name: 'a one-byte block', value: foreign.externalWithBytes(1) },
+    { name: 'a copy of a live payload', value: foreign.externalWithPayload(tag, target) },
   ];
   for (const { name, value } of externals) {
     assert.throws(() => SourceMap.newFromExternalSourcemap(value), (error) => {
@@ -75,6 +84,7 @@ test('external values of other native code are refused', (t) => {
       return true;
     });
   }
+  assert.equal(source.toString(), maps.bundleDocument);
 });
 
 test('toExternalSourcemap refuses a class object without a record', () => {
