@@ -16,6 +16,13 @@ const source = String.raw`
 
 static void release(napi_env env, void* data, void* hint) { (void)env; (void)hint; free(data); }
 
+static napi_value first_argument(napi_env env, napi_callback_info info) {
+  size_t argc = 1;
+  napi_value argument = NULL;
+  napi_get_cb_info(env, info, &argc, &argument, NULL, NULL);
+  return argument;
+}
+
 /* externalWithPayload(tag: bigint, target: bigint): an external over a 16-byte {tag, target}. */
 static napi_value external_with_payload(napi_env env, napi_callback_info info) {
   size_t argc = 2;
@@ -40,12 +47,9 @@ static napi_value external_with_null_data(napi_env env, napi_callback_info info)
 
 /* externalAt(address: bigint): an external whose data pointer is that address, read by no one. */
 static napi_value external_at(napi_env env, napi_callback_info info) {
-  size_t argc = 1;
-  napi_value argv[1];
-  napi_get_cb_info(env, info, &argc, argv, NULL, NULL);
   uint64_t address = 0;
   bool lossless = false;
-  napi_get_value_bigint_uint64(env, argv[0], &address, &lossless);
+  napi_get_value_bigint_uint64(env, first_argument(env, info), &address, &lossless);
   napi_value external;
   napi_create_external(env, (void*)(uintptr_t)address, NULL, NULL, &external);
   return external;
@@ -53,11 +57,8 @@ static napi_value external_at(napi_env env, napi_callback_info info) {
 
 /* externalWithBytes(length: number): an external over a zeroed block of that many bytes. */
 static napi_value external_with_bytes(napi_env env, napi_callback_info info) {
-  size_t argc = 1;
-  napi_value argv[1];
-  napi_get_cb_info(env, info, &argc, argv, NULL, NULL);
   uint32_t length = 0;
-  napi_get_value_uint32(env, argv[0], &length);
+  napi_get_value_uint32(env, first_argument(env, info), &length);
   napi_value external;
   napi_create_external(env, calloc(1, length), release, NULL, &external);
   return external;
@@ -65,11 +66,8 @@ static napi_value external_with_bytes(napi_env env, napi_callback_info info) {
 
 /* payloadOf(external): the 16-byte {tag, target} at the external's data pointer, as bigints. */
 static napi_value payload_of(napi_env env, napi_callback_info info) {
-  size_t argc = 1;
-  napi_value argv[1];
-  napi_get_cb_info(env, info, &argc, argv, NULL, NULL);
   void* data = NULL;
-  napi_get_value_external(env, argv[0], &data);
+  napi_get_value_external(env, first_argument(env, info), &data);
   const uint64_t* payload = data;
   napi_value result, tag, target;
   napi_create_array_with_length(env, 2, &result);
@@ -83,21 +81,16 @@ static napi_value payload_of(napi_env env, napi_callback_info info) {
 /* typeTag(object): sets a type tag of this module on object; true on success. */
 static napi_value type_tag(napi_env env, napi_callback_info info) {
   static const napi_type_tag tag = {0x666f726569676e21ULL, 0x6164646f6e2d7467ULL};
-  size_t argc = 1;
-  napi_value object;
-  napi_get_cb_info(env, info, &argc, &object, NULL, NULL);
+  napi_status status = napi_type_tag_object(env, first_argument(env, info), &tag);
   napi_value result;
-  napi_get_boolean(env, napi_type_tag_object(env, object, &tag) == napi_ok, &result);
+  napi_get_boolean(env, status == napi_ok, &result);
   return result;
 }
 
 /* wrap(object): wraps object with a small block of foreign data; true on success. */
 static napi_value wrap(napi_env env, napi_callback_info info) {
-  size_t argc = 1;
-  napi_value object;
-  napi_get_cb_info(env, info, &argc, &object, NULL, NULL);
   int* data = calloc(1, sizeof(int));
-  napi_status status = napi_wrap(env, object, data, release, NULL, NULL);
+  napi_status status = napi_wrap(env, first_argument(env, info), data, release, NULL, NULL);
   if (status != napi_ok) free(data);
   napi_value result;
   napi_get_boolean(env, status == napi_ok, &result);
