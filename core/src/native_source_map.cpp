@@ -3,10 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "zenvora/core/out_of_memory.h"
-#include "zenvora/sourcemap/json_writer.h"
-#include "zenvora/sourcemap/vlq_writer.h"
-
 namespace zenvora::core {
 namespace {
 
@@ -38,16 +34,6 @@ std::size_t record_bytes(const NativeSourceMap& record) noexcept {
              list_bytes(encoded->sources) + list_bytes(encoded->sources_content);
   }
   return bytes;
-}
-
-Result<std::string, BindingError> encode_document(NativeSourceMap& record) {
-  // Both writers are infallible: the mappings text is ASCII and every document field is
-  // present, so neither the Utf8Encoding nor the JsonSerialization kind arises here. Only
-  // memory can run out.
-  return catch_out_of_memory([&]() -> Result<std::string, BindingError> {
-    record.last_encoded = sourcemap::write_vlq(record.map);
-    return sourcemap::to_json(*record.last_encoded);
-  });
 }
 
 }  // namespace zenvora::core

@@ -1,14 +1,13 @@
-#include "output_methods.h"
+#include "methods.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "call_info.h"
-#include "find_record.h"
-#include "method_frame.h"
+#include "call_frame.h"
+#include "instance.h"
 #include "zenvora/core/base64.h"
-#include "zenvora/core/native_source_map.h"
+#include "zenvora/core/pipeline.h"
 
 namespace zenvora::binding {
 namespace {
@@ -16,14 +15,11 @@ namespace {
 constexpr std::string_view kDataUrlPrefix = "data:application/json;charset=utf-8;base64,";
 
 Result<std::string, NodeApiError> receiver_document(napi_env env, napi_callback_info info) {
-  auto call = get_call_info(env, info, 0);
-  if (!call) return std::move(call).error();
-  auto found = find_record(env, call.value().receiver, RecordAccess::Writing);
-  if (!found) return std::move(found).error();
-  InstanceRecord& instance = *found.value();
-  auto document = core::encode_document(instance.record);
+  ZV_ASSIGN_OR_RETURN(auto call, get_call_info(env, info, 0));
+  ZV_ASSIGN_OR_RETURN(auto instance, find_record(env, call.receiver, RecordAccess::Writing));
+  auto document = core::encode_document(instance->record);
   // The record now also holds the encoded map, or the part of it made before memory ran out.
-  instance.report_size();
+  instance->report_size();
   if (!document) return to_node_api_error(std::move(document).error());
   return std::move(document).value();
 }
@@ -38,10 +34,8 @@ std::string to_data_url(std::string document) {
 }
 
 MethodResult check_receiver(napi_env env, napi_callback_info info, RecordAccess access) {
-  auto call = get_call_info(env, info, 0);
-  if (!call) return std::move(call).error();
-  auto record = find_record(env, call.value().receiver, access);
-  if (!record) return std::move(record).error();
+  ZV_ASSIGN_OR_RETURN(auto call, get_call_info(env, info, 0));
+  ZV_TRY(find_record(env, call.receiver, access));
   return undefined_value(env);
 }
 
@@ -49,17 +43,15 @@ MethodResult check_receiver(napi_env env, napi_callback_info info, RecordAccess 
 
 napi_value to_string_method(napi_env env, napi_callback_info info) {
   return run_method(env, [&]() -> MethodResult {
-    auto document = receiver_document(env, info);
-    if (!document) return std::move(document).error();
-    return js_string(env, document.value());
+    ZV_ASSIGN_OR_RETURN(auto document, receiver_document(env, info));
+    return js_string(env, document);
   });
 }
 
 napi_value to_url_method(napi_env env, napi_callback_info info) {
   return run_method(env, [&]() -> MethodResult {
-    auto document = receiver_document(env, info);
-    if (!document) return std::move(document).error();
-    const std::string url = to_data_url(std::move(document).value());
+    ZV_ASSIGN_OR_RETURN(auto document, receiver_document(env, info));
+    const std::string url = to_data_url(std::move(document));
     return js_string(env, url);
   });
 }

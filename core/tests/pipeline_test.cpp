@@ -1,10 +1,11 @@
-#include "zenvora/core/merge.h"
+#include "zenvora/core/pipeline.h"
 
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -270,6 +271,75 @@ TEST(MergeMaps, TwoBadViewsFailAlsoWithoutThePool) {
   MapResult merged = merge_maps(views);
   ASSERT_FALSE(merged.ok());
   EXPECT_EQ(merged.error(), kEngineFailure);
+}
+
+// Texts taken on the pool where index `out_of_memory` runs out while it is taken and index
+// `malformed` is not a record; every other text is a valid record.
+struct ReadFailureRow {
+  std::size_t out_of_memory;
+  std::size_t malformed;
+  std::size_t failing_index;
+  bool has_fault;
+};
+
+TEST(ReadRecords, MemoryRunningOutFailsItsIndexWithoutAFaultAndTheLowestIndexWins) {
+  constexpr std::size_t kCount = 64;
+  constexpr std::size_t kNone = kCount;
+  constexpr std::string_view kValid = R"({"mappings":"AAAA","sources":["a.js"]})";
+  constexpr std::string_view kMalformed = R"({"sources":[]})";
+  const ReadFailureRow rows[] = {
+      {5, kNone, 5, false},
+      {kCount - 1, kNone, kCount - 1, false},
+      {40, 3, 3, true},
+      {2, 30, 2, false},
+  };
+  for (const ReadFailureRow& row : rows) {
+    auto records = read_records(kCount, [&](std::size_t index) {
+      if (index == row.out_of_memory) throw std::bad_alloc();
+      const std::string_view text = index == row.malformed ? kMalformed : kValid;
+      return InputText{text.data(), text.size(), text.size(), nullptr};
+    });
+    ASSERT_FALSE(records.ok());
+    EXPECT_EQ(records.error().index, row.failing_index);
+    EXPECT_EQ(records.error().fault.has_value(), row.has_fault);
+  }
+}
+
+TEST(EncodeDocument, WritesTheEmptyDocumentAndKeepsItsEncodedMap) {
+  NativeSourceMap record;
+  ASSERT_FALSE(record.last_encoded.has_value());
+  auto document = encode_document(record);
+  ASSERT_TRUE(document.ok());
+  EXPECT_EQ(
+      document.value(),
+      R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null})");
+  ASSERT_TRUE(record.last_encoded.has_value());
+  EXPECT_EQ(*record.last_encoded, EncodedMap{});
+}
+
+TEST(EncodeDocument, SortsTheMapAndReplacesTheLastEncodedMapOnEveryCall) {
+  NativeSourceMap record;
+  const uint32_t source = record.map.add_source("a.js");
+  const uint32_t name = record.map.add_name("n");
+  ASSERT_TRUE(record.map.set_source_content(source, "let n;").ok());
+  // Appended out of column order: the writer sorts the line in place.
+  record.map.line_at(0).add_mapping(Mapping::with_original(4, OriginalLocation{0, 4, source, {}}));
+  record.map.line_at(0).add_mapping(
+      Mapping::with_original(0, OriginalLocation{0, 0, source, name}));
+
+  auto first = encode_document(record);
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first.value(),
+            R"({"version":3,"mappings":"AAAAA,IAAI","names":["n"],"sources":["a.js"],)"
+            R"("sourcesContent":["let n;"],"file":null})");
+  EXPECT_EQ(*record.last_encoded, (EncodedMap{"AAAAA,IAAI", {"n"}, {"a.js"}, {"let n;"}}));
+  EXPECT_TRUE(record.map.mapping_lines[0].is_sorted);
+
+  record.map.line_at(1).add_mapping(Mapping::generated_only(2));
+  auto second = encode_document(record);
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(record.last_encoded->mappings, "AAAAA,IAAI;E");
+  EXPECT_NE(second.value(), first.value());
 }
 
 }  // namespace
