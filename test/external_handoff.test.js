@@ -3,7 +3,9 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
+const { once } = require('node:events');
 const { types } = require('node:util');
+const { Worker } = require('node:worker_threads');
 const { SourceMap } = require('./helpers/addon.js');
 const foreignAddon = require('./helpers/foreign_addon.js');
 const maps = require('./helpers/maps.js');
@@ -85,6 +87,44 @@ test('external values of other native code are refused without reading their dat
     });
   }
   assert.equal(source.toString(), maps.bundleDocument);
+});
+
+test('a payload of ours is taken only in the environment that made it', async (t) => {
+  const foreign = foreignAddon.load();
+  if (!foreign) return t.skip('no C compiler to build the foreign module');
+  // Other native code may pass our payload's address on in an external of its own.
+  const own = SourceMap.mergeMaps(texts(bundle)).toExternalSourcemap();
+  const passedOn = foreign.externalAt(foreign.dataOf(own));
+  assert.equal(SourceMap.newFromExternalSourcemap(passedOn).toString(), maps.bundleDocument);
+
+  // A worker's record may be changed by its own thread at any moment: its payload is refused.
+  const worker = new Worker(
+    `const { parentPort, workerData } = require('node:worker_threads');
+     const { SourceMap } = require(workerData.addon);
+     const foreign = require(workerData.foreign).load();
+     const external = SourceMap.mergeMaps(workerData.texts).toExternalSourcemap();
+     parentPort.postMessage(foreign.dataOf(external));
+     parentPort.once('message', () => { external; parentPort.close(); });`,
+    {
+      eval: true,
+      workerData: {
+        addon: require.resolve('./helpers/addon.js'),
+        foreign: require.resolve('./helpers/foreign_addon.js'),
+        texts: texts(bundle),
+      },
+    },
+  );
+  try {
+    const [address] = await once(worker, 'message');
+    assert.throws(() => SourceMap.newFromExternalSourcemap(foreign.externalAt(address)), {
+      code: 'InvalidArg',
+      message: notOurs,
+    });
+    worker.postMessage('done');
+    await once(worker, 'exit');
+  } finally {
+    await worker.terminate();
+  }
 });
 
 test('toExternalSourcemap refuses a class object without a record', () => {

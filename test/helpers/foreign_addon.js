@@ -1,7 +1,7 @@
 'use strict';
 // A tiny native module standing in for "other native code" in the same process: it makes
-// external values with payloads and data pointers of its choice, reads the payload of one, and
-// wraps and type-tags objects with data of its own. It is
+// external values with payloads and data pointers of its choice, reads the data pointer and the
+// payload of one, and wraps and type-tags objects with data of its own. It is
 // compiled on first use with the system C compiler; `load()` gives null when that is not
 // possible, and the tests that need it skip.
 const { spawnSync } = require('node:child_process');
@@ -78,6 +78,15 @@ static napi_value payload_of(napi_env env, napi_callback_info info) {
   return result;
 }
 
+/* dataOf(external): the external's data pointer, as a bigint. */
+static napi_value data_of(napi_env env, napi_callback_info info) {
+  void* data = NULL;
+  napi_get_value_external(env, first_argument(env, info), &data);
+  napi_value result;
+  napi_create_bigint_uint64(env, (uint64_t)(uintptr_t)data, &result);
+  return result;
+}
+
 /* typeTag(object): sets a type tag of this module on object; true on success. */
 static napi_value type_tag(napi_env env, napi_callback_info info) {
   static const napi_type_tag tag = {0x666f726569676e21ULL, 0x6164646f6e2d7467ULL};
@@ -104,6 +113,7 @@ NAPI_MODULE_INIT() {
       {"externalAt", NULL, external_at, NULL, NULL, NULL, napi_default, NULL},
       {"externalWithBytes", NULL, external_with_bytes, NULL, NULL, NULL, napi_default, NULL},
       {"payloadOf", NULL, payload_of, NULL, NULL, NULL, napi_default, NULL},
+      {"dataOf", NULL, data_of, NULL, NULL, NULL, napi_default, NULL},
       {"typeTag", NULL, type_tag, NULL, NULL, NULL, napi_default, NULL},
       {"wrap", NULL, wrap, NULL, NULL, NULL, napi_default, NULL},
   };

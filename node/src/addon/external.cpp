@@ -16,9 +16,10 @@ constexpr const char* kNotOurExternal =
     "External value does not hold a wrapped object of the `SourceMap` type";
 
 /// The external values made by `toExternalSourcemap` that are still alive, in every environment
-/// of the process, known by the address of their payload: what lets newFromExternalSourcemap
-/// tell its own externals from those of other native code without reading memory it cannot
-/// vouch for (other code often keeps a small integer or a short block there).
+/// of the process, known by the address of their payload with the environment that made them:
+/// what lets newFromExternalSourcemap tell its own externals from those of other native code
+/// without reading memory it cannot vouch for (other code often keeps a small integer or a
+/// short block there).
 class LivePayloads {
  public:
   /// The one set of the process. Never destroyed: the finalizers of worker environments may
@@ -28,10 +29,11 @@ class LivePayloads {
     return *live;
   }
 
-  /// Notes `handle` as alive until `remove`; throws std::bad_alloc when memory runs out.
-  void add(const ExternalHandle& handle) {
+  /// Notes `handle`, made in `env`, as alive until `remove`; throws std::bad_alloc when memory
+  /// runs out.
+  void add(const ExternalHandle& handle, napi_env env) {
     const std::lock_guard guard(lock_);
-    by_payload_.emplace(&handle.payload, &handle);
+    by_payload_.emplace(&handle.payload, Entry{&handle, env});
   }
 
   /// Forgets `handle`; called before it is released.
@@ -41,14 +43,13 @@ class LivePayloads {
   }
 
   /// A further owner of the record of the live payload at `data`; null when `data` is not the
-  /// payload of a live external value of ours, or when that payload no longer reads as ours.
-  SharedRecord record_at(const void* data) noexcept {
-    // The lock keeps the handle alive while it is read: a payload address that other native
-    // code passed on may belong to another environment, whose finalizers run on its own thread.
+  /// payload of a live external value that `env` made, or when that payload no longer reads as
+  /// ours. Another environment's record is refused: its own thread may be changing it.
+  SharedRecord record_at(const void* data, napi_env env) noexcept {
     const std::lock_guard guard(lock_);
     const auto found = by_payload_.find(data);
-    if (found == by_payload_.end()) return nullptr;
-    const ExternalHandle& handle = *found->second;
+    if (found == by_payload_.end() || found->second.env != env) return nullptr;
+    const ExternalHandle& handle = *found->second.handle;
     const auto own_target = reinterpret_cast<std::uintptr_t>(&handle.keep_alive->record);
     if (handle.payload.tag != kExternalPayloadTag || handle.payload.target != own_target) {
       return nullptr;
@@ -57,10 +58,16 @@ class LivePayloads {
   }
 
  private:
+  struct Entry {
+    const ExternalHandle* handle;
+    napi_env env;
+  };
+
   LivePayloads() = default;
 
+  // Environments on several threads add and remove their payloads.
   std::mutex lock_;
-  std::unordered_map<const void*, const ExternalHandle*> by_payload_;
+  std::unordered_map<const void*, Entry> by_payload_;
 };
 
 // The data pointer is the payload inside the handle; the hint is the handle that owns it.
@@ -76,7 +83,7 @@ MethodResult make_external(napi_env env, SharedRecord record) {
   handle->payload.target = reinterpret_cast<std::uintptr_t>(&record->record);
   handle->keep_alive = std::move(record);
   LivePayloads& live = LivePayloads::instance();
-  live.add(*handle);
+  live.add(*handle, env);
   napi_value external = nullptr;
   const napi_status status =
       napi_create_external(env, &handle->payload, finalize_external, handle.get(), &external);
@@ -93,7 +100,7 @@ Result<SharedRecord, NodeApiError> payload_record(napi_env env, napi_value value
   void* data = nullptr;
   const napi_status status = napi_get_value_external(env, value, &data);
   if (status != napi_ok) return NodeApiError(status, "Failed to get external value");
-  SharedRecord record = LivePayloads::instance().record_at(data);
+  SharedRecord record = LivePayloads::instance().record_at(data, env);
   if (!record) return NodeApiError(napi_invalid_arg, kNotOurExternal);
   return record;
 }
