@@ -24,7 +24,7 @@ void bench_read_build(benchmark::State& state, const CaseTexts& texts) {
   for (auto _ : state) {
     auto records = read_records(texts);
     if (!records) return state.SkipWithError("a text is not a valid record");
-    auto maps = build_maps(make_views(*records));
+    auto maps = core::build_maps(core::to_views(records.value()));
     if (!maps) return state.SkipWithError("a map does not build");
     benchmark::DoNotOptimize(maps);
     // Releasing the maps is not part of these stages (composition consumes them), and it runs

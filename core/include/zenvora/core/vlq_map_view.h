@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zenvora/record/vlq_map.h"
+
 namespace zenvora::core {
 
 /// One input map as the build stage sees it: texts borrowed from the record that owns them, for
@@ -17,5 +19,9 @@ struct VlqMapView {
   std::optional<int64_t> line_offset;
   std::optional<int64_t> column_offset;
 };
+
+/// A view borrowing `record`'s texts: absent lists become empty, absent elements empty texts,
+/// and both offsets are left absent (mergeMaps reads every map at offset 0).
+VlqMapView to_view(const record::VlqMap& record);
 
 }  // namespace zenvora::core

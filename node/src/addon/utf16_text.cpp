@@ -1,0 +1,220 @@
+#include "utf16_text.h"
+
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zenvora::binding {
+namespace {
+
+constexpr char16_t kHighSurrogateFirst = 0xD800;
+constexpr char16_t kLowSurrogateFirst = 0xDC00;
+constexpr char16_t kSurrogateEnd = 0xE000;  // one past the last low surrogate
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+constexpr bool is_high_surrogate(char16_t unit) noexcept {
+  return unit >= kHighSurrogateFirst && unit < kLowSurrogateFirst;
+}
+
+constexpr bool is_low_surrogate(char16_t unit) noexcept {
+  return unit >= kLowSurrogateFirst && unit < kSurrogateEnd;
+}
+
+constexpr std::size_t utf8_size(char32_t code_point) noexcept {
+  return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
+}
+
+char* put_code_point(char32_t code_point, char* out) noexcept {
+  if (code_point < 0x80) {
+    *out++ = static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (code_point >> 6));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (code_point >> 12));
+    *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (code_point >> 18));
+    *out++ = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+  return out;
+}
+
+#if defined(__SSE2__)
+/// True when the eight units at `units` are all ASCII other than U+0000.
+bool is_plain_ascii_block(const char16_t* units) noexcept {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(-128)), zero);
+  const __m128i nul = _mm_cmpeq_epi16(block, zero);
+  return _mm_movemask_epi8(_mm_andnot_si128(nul, ascii)) == 0xFFFF;
+}
+
+/// Writes eight ASCII units as bytes.
+void narrow_ascii_block(const char16_t* units, char* out) noexcept {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(block, block));
+}
+
+/// Writes the sixteen bytes at `bytes` as units at `out` and returns true when all are ASCII;
+/// otherwise writes nothing and returns false.
+bool widen_ascii_block(const char* bytes, char16_t* out) noexcept {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  if (_mm_movemask_epi8(block) != 0) return false;
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, zero));
+  return true;
+}
+#endif
+
+constexpr bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
+
+/// A code point decoded from a multi-byte UTF-8 sequence and the sequence's length; length 0
+/// when the bytes are not valid UTF-8.
+struct DecodedSequence {
+  char32_t code_point = 0;
+  std::size_t length = 0;
+};
+
+/// The sequence length announced by a lead byte, with its payload bits and the smallest code
+/// point that needs that length (anything smaller is an overlong form); length 0 for a byte
+/// that cannot lead.
+struct LeadByte {
+  std::size_t length = 0;
+  char32_t payload = 0;
+  char32_t smallest = 0;
+};
+
+constexpr LeadByte read_lead_byte(unsigned char lead) noexcept {
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, static_cast<char32_t>(lead & 0x1F), 0x80};
+  if (lead >= 0xE0 && lead <= 0xEF) return {3, static_cast<char32_t>(lead & 0x0F), 0x800};
+  if (lead >= 0xF0 && lead <= 0xF4) return {4, static_cast<char32_t>(lead & 0x07), 0x10000};
+  return {};
+}
+
+/// Decodes the sequence at `bytes` (whose first byte is not ASCII), of which `available`
+/// bytes are readable.
+DecodedSequence decode_sequence(const unsigned char* bytes, std::size_t available) noexcept {
+  const LeadByte lead = read_lead_byte(bytes[0]);
+  if (lead.length == 0 || available < lead.length) return {};
+  char32_t code_point = lead.payload;
+  for (std::size_t i = 1; i < lead.length; ++i) {
+    if (!is_continuation(bytes[i])) return {};
+    code_point = (code_point << 6) | (bytes[i] & 0x3F);
+  }
+  const bool surrogate = code_point >= kHighSurrogateFirst && code_point < kSurrogateEnd;
+  if (code_point < lead.smallest || code_point > 0x10FFFF || surrogate) return {};
+  return {code_point, lead.length};
+}
+
+/// Walks `text` as utf16_to_utf8 converts it, writing the bytes at `out` when `kWrite`, and
+/// gives their count; counting and writing share this one walk so that they cannot disagree.
+template <bool kWrite>
+Utf8Measure walk_utf16(std::u16string_view text, char* out) noexcept {
+  std::size_t bytes = 0;
+  const char16_t* unit = text.data();
+  const char16_t* const end = unit + text.size();
+  while (unit != end) {
+#if defined(__SSE2__)
+    // Source maps are mostly ASCII: take eight units at a time while they are.
+    while (end - unit >= 8 && is_plain_ascii_block(unit)) {
+      if constexpr (kWrite) narrow_ascii_block(unit, out + bytes);
+      unit += 8;
+      bytes += 8;
+    }
+    if (unit == end) break;
+#endif
+    const char16_t first = *unit++;
+    if (first == 0) return {bytes, true};
+    char32_t code_point = first;
+    if (is_high_surrogate(first) && unit != end && is_low_surrogate(*unit)) {
+      code_point = 0x10000 + ((static_cast<char32_t>(first - kHighSurrogateFirst) << 10) |
+                              static_cast<char32_t>(*unit++ - kLowSurrogateFirst));
+    } else if (first >= kHighSurrogateFirst && first < kSurrogateEnd) {
+      code_point = kReplacementCharacter;
+    }
+    if constexpr (kWrite) {
+      bytes += static_cast<std::size_t>(put_code_point(code_point, out + bytes) - (out + bytes));
+    } else {
+      bytes += utf8_size(code_point);
+    }
+  }
+  return {bytes, false};
+}
+
+}  // namespace
+
+bool is_ascii(std::string_view text) noexcept {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (_mm_movemask_epi8(block) != 0) return false;
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
+std::optional<std::size_t> utf8_to_utf16(std::string_view text, char16_t* out) noexcept {
+  char16_t* const start = out;
+  const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = byte + text.size();
+  while (byte != end) {
+#if defined(__SSE2__)
+    while (end - byte >= 16 && widen_ascii_block(reinterpret_cast<const char*>(byte), out)) {
+      byte += 16;
+      out += 16;
+    }
+    if (byte == end) break;
+#endif
+    if (*byte < 0x80) {
+      *out++ = *byte++;
+      continue;
+    }
+    const DecodedSequence sequence = decode_sequence(byte, static_cast<std::size_t>(end - byte));
+    if (sequence.length == 0) return std::nullopt;
+    byte += sequence.length;
+    if (sequence.code_point < 0x10000) {
+      *out++ = static_cast<char16_t>(sequence.code_point);
+    } else {
+      const char32_t offset = sequence.code_point - 0x10000;
+      *out++ = static_cast<char16_t>(kHighSurrogateFirst + (offset >> 10));
+      *out++ = static_cast<char16_t>(kLowSurrogateFirst + (offset & 0x3FF));
+    }
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+std::size_t utf16_to_utf8(std::u16string_view text, char* out) noexcept {
+  return walk_utf16<true>(text, out).bytes;
+}
+
+Utf8Measure measure_utf8(std::u16string_view text) noexcept {
+  return walk_utf16<false>(text, nullptr);
+}
+
+std::vector<std::size_t> conversion_cuts(std::u16string_view text, std::size_t piece_units) {
+  std::vector<std::size_t> cuts{0};
+  std::size_t cut = piece_units;
+  while (cut < text.size()) {
+    // A piece must not end on a high surrogate: the unit after it may be its pair.
+    while (cut < text.size() && is_high_surrogate(text[cut - 1])) ++cut;
+    if (cut >= text.size()) break;
+    cuts.push_back(cut);
+    cut += piece_units;
+  }
+  cuts.push_back(text.size());
+  return cuts;
+}
+
+}  // namespace zenvora::binding
