@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 build="${ZV_FUZZ_BUILD:-build/fuzz}"
 cmake --preset fuzz -B "$build"
-targets=(vlq_reader record_reader record_readers_agree path_rules round_trip compose merge)
+# fuzz/CMakeLists.txt lists the targets it defines.
+mapfile -t targets < "$build/fuzz/targets.txt"
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 work=$(mktemp -d)

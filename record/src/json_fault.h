@@ -15,6 +15,9 @@ struct JsonFault {
   std::size_t offset = 0;
 };
 
+/// A fault with the fixed text `message` at byte `offset`.
+JsonFault fault_at(std::string_view message, std::size_t offset);
+
 /// The fault with its offset turned into the 1-based line and byte column within `text`.
 VlqMapReadFault locate(JsonFault fault, std::string_view text);
 

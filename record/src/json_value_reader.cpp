@@ -10,10 +10,6 @@
 namespace zenvora::record {
 namespace {
 
-JsonFault fault_at(std::string_view message, std::size_t offset) {
-  return JsonFault{std::string(message), offset};
-}
-
 std::string_view eof_message(char close) {
   return close == ']' ? kEofWhileParsingList : kEofWhileParsingObject;
 }

@@ -11,6 +11,9 @@ namespace zenvora::core {
 /// form made by the last output call (see encode_document in pipeline.h).
 struct NativeSourceMap {
   sourcemap::SourceMap map;
+  // Written by every output call and read by none: the record keeps the last encoded form as
+  // part of its state (an instance copied through an external value carries it along). It
+  // owns copies of the tables because the document is written from it.
   std::optional<sourcemap::EncodedMap> last_encoded;
 };
 
