@@ -54,6 +54,8 @@ make_root() {
     echo "no Debian mirror for $codename in this machine's apt sources" >&2
     exit 1
   fi
+  # A run that was killed may have left its /proc mounted there.
+  umount "$root/proc" 2>/dev/null || true
   rm -rf "$root"
   echo "== debootstrap --variant=minbase $codename"
   debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$root.log" 2>&1 || {
