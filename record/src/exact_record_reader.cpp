@@ -27,7 +27,7 @@ JsonFault type_fault(const JsonValueHead& head, std::string_view expected) {
   return JsonFault{invalid_type(describe(head), expected), head.offset};
 }
 
-Step read_text(JsonCursor& cursor, std::string& out) {
+Step read_into(JsonCursor& cursor, std::string& out) {
   ZV_ASSIGN_OR_RETURN(auto head, read_value_head(cursor));
   if (head.kind != JsonKind::String) return type_fault(head, kExpectedString);
   out = std::move(head.text);
@@ -37,7 +37,7 @@ Step read_text(JsonCursor& cursor, std::string& out) {
 // Reads a list field: null leaves it absent; otherwise an array of strings, where null elements
 // are taken (as absent) only when `Element` is optional.
 template <class Element>
-Step read_text_list(JsonCursor& cursor, std::optional<std::vector<Element>>& out) {
+Step read_into(JsonCursor& cursor, std::optional<std::vector<Element>>& out) {
   constexpr bool kNullElements = !std::is_same_v<Element, std::string>;
   ZV_ASSIGN_OR_RETURN(auto head, read_value_head(cursor));
   if (head.kind == JsonKind::Null) return {};
@@ -66,7 +66,7 @@ Step read_text_list(JsonCursor& cursor, std::optional<std::vector<Element>>& out
   return {};
 }
 
-Step read_offset(JsonCursor& cursor, std::optional<int64_t>& out) {
+Step read_into(JsonCursor& cursor, std::optional<int64_t>& out) {
   ZV_ASSIGN_OR_RETURN(const JsonValueHead value, read_value_head(cursor));
   if (value.kind == JsonKind::Null) return {};
   if (value.kind != JsonKind::Number || !value.number.is_integer) {
@@ -83,21 +83,7 @@ Step read_offset(JsonCursor& cursor, std::optional<int64_t>& out) {
 }
 
 Step read_field(JsonCursor& cursor, RecordField field, VlqMap& record) {
-  switch (field) {
-    case RecordField::Mappings:
-      return read_text(cursor, record.mappings);
-    case RecordField::Sources:
-      return read_text_list(cursor, record.sources);
-    case RecordField::SourcesContent:
-      return read_text_list(cursor, record.sources_content);
-    case RecordField::Names:
-      return read_text_list(cursor, record.names);
-    case RecordField::LineOffset:
-      return read_offset(cursor, record.line_offset);
-    case RecordField::ColumnOffset:
-      return read_offset(cursor, record.column_offset);
-  }
-  return {};
+  return visit_field(record, field, [&](auto& member) { return read_into(cursor, member); });
 }
 
 Step read_member(JsonCursor& cursor, std::array<bool, kRecordFieldCount>& seen, VlqMap& record) {

@@ -101,6 +101,11 @@ class MappingLines {
       sort_line(line);
   }
 
+  /// Bytes of memory the store holds for its entries and line index.
+  std::size_t capacity_bytes() const noexcept {
+    return entries_.capacity() * sizeof(Mapping) + lines_.capacity() * sizeof(Line);
+  }
+
   /// Makes room for `count` entries in all.
   void reserve_entries(std::size_t count) { entries_.reserve(count); }
 
