@@ -13,27 +13,33 @@ function peakKb() {
   return Number(/^VmHWM:\s+(\d+) kB/m.exec(status)[1]);
 }
 
-function child(contenderName, caseName) {
+async function child(contenderName, caseName, calls) {
   const contender = require('./contenders')[contenderName];
   const texts = readCase(caseName);
   const beforeKb = peakKb();
-  const document = contender(texts);
+  let document = '';
+  for (let call = 0; call < calls; call++) {
+    document = contender(texts);
+    // Between calls, as in a build: the event loop turns, so finalizers of collected results run.
+    await new Promise(setImmediate);
+  }
   const afterKb = peakKb();
   process.stdout.write(JSON.stringify({ beforeKb, afterKb, length: document.length }));
 }
 
-function measure(contenderName, caseName) {
-  const output = execFileSync(process.execPath, [__filename, '--child', contenderName, caseName], {
+function measure(contenderName, caseName, calls) {
+  const output = execFileSync(process.execPath, [__filename, '--child', contenderName, caseName, String(calls)], {
     encoding: 'utf8',
   });
   return JSON.parse(output);
 }
 
-/** Prints the peak RSS of ours and of the peer for `caseName`; returns both in MB. */
-function peakRss(caseName = 'bundle-then-minify') {
+/** Prints the peak RSS of ours and of the peer over `calls` merges of `caseName`; returns both in MB. */
+function peakRss(caseName = 'bundle-then-minify', calls = 1) {
   const mb = (kb) => kb / 1024;
-  const results = { ours: measure('ours', caseName), peer: measure('peer', caseName) };
-  console.log(`\nPeak RSS of one merge of ${caseName}, each in its own process:`);
+  const results = { ours: measure('ours', caseName, calls), peer: measure('peer', caseName, calls) };
+  const what = calls === 1 ? 'one merge' : `${calls} merges in a row`;
+  console.log(`\nPeak RSS of ${what} of ${caseName} (mergeMaps + toString), each contender in its own process:`);
   for (const [name, { beforeKb, afterKb }] of Object.entries(results)) {
     console.log(
       `  ${name.padEnd(5)} ${mb(afterKb).toFixed(0).padStart(5)} MB peak (${mb(beforeKb).toFixed(0)} MB with the texts loaded, ` +
@@ -48,7 +54,7 @@ function peakRss(caseName = 'bundle-then-minify') {
 module.exports = { peakRss };
 
 if (process.argv[2] === '--child') {
-  child(process.argv[3], process.argv[4]);
+  child(process.argv[3], process.argv[4], Number(process.argv[5] ?? 1));
 } else if (require.main === module) {
-  peakRss(process.argv[2]);
+  peakRss(process.argv[2], Number(process.argv[3] ?? 1));
 }

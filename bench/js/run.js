@@ -24,16 +24,35 @@ function engineBenchmarks() {
   execFileSync(ENGINE_BENCH_PATH, [], { stdio: 'inherit' });
 }
 
+// The same comparison in a process limited to two cores, which the pool follows (oneTBB sizes
+// itself by the CPUs the process may run on): a stand-in for a two-core machine, on which the
+// peer, single-threaded, loses little.
+function compareOnTwoCores() {
+  heading('Ours against @jridgewell/remapping, the process limited to two cores (taskset)');
+  const cpus = process.env.ZV_BENCH_TWO_CPUS ?? '0,1';
+  try {
+    execFileSync('taskset', ['-c', cpus, process.execPath, '--expose-gc', `${__dirname}/compare.js`, '--two-threads', '--no-check'], {
+      stdio: 'inherit',
+    });
+  } catch (error) {
+    console.log(`not run: ${error.message}`);
+  }
+}
+
 async function main() {
   heading('Generating the benchmark inputs');
   ensureCaseFiles();
   engineBenchmarks();
   heading('Ours against @jridgewell/remapping');
   await compare();
+  compareOnTwoCores();
   heading('Breakdown');
   await breakdown();
   heading('Peak memory');
-  peakRss('bundle-then-minify');
+  for (const name of ['bundle-then-minify', 'two-minifiers']) {
+    peakRss(name, 1);
+    peakRss(name, 10);
+  }
 }
 
 main().catch((error) => {
