@@ -44,23 +44,23 @@ Status add_contents_of(SourceMap& map, const SourceMap& previous,
 }
 
 /// Replaces the original location of `entry` by what `previous` maps it to.
-Status remap_entry(Mapping& entry, SourceMap& previous, const std::vector<uint32_t>& source_table,
-                   const std::vector<uint32_t>& name_table) {
+Status remap_entry(Mapping& entry, SourceMap& previous, const IndexTranslation& sources,
+                   const IndexTranslation& names) {
   const Mapping* found =
       find_closest_mapping(previous, entry.original_line(), entry.original_column());
   if (found == nullptr || !found->has_original()) {
     entry.clear_original();
     return {};
   }
-  if (found->source() >= source_table.size()) {
+  if (!sources.covers(found->source())) {
     return SourceMapError{SourceMapErrorKind::SourceIndexOutOfRange, {}};
   }
-  if (found->has_name() && found->name() >= name_table.size()) {
+  if (found->has_name() && !names.covers(found->name())) {
     return SourceMapError{SourceMapErrorKind::NameIndexOutOfRange, {}};
   }
   OriginalLocation original{found->original_line(), found->original_column(),
-                            source_table[found->source()], std::nullopt};
-  if (found->has_name()) original.name = name_table[found->name()];
+                            sources(found->source()), std::nullopt};
+  if (found->has_name()) original.name = names(found->name());
   entry.set_original(original);
   return {};
 }
@@ -71,11 +71,16 @@ Status extends(SourceMap& map, SourceMap& previous) {
   const std::vector<uint32_t> source_table = add_sources_of(map, previous);
   const std::vector<uint32_t> name_table = add_names_of(map, previous);
   if (Status status = add_contents_of(map, previous, source_table); !status.ok()) return status;
+  return remap_mappings(map, previous, IndexTranslation::through(source_table),
+                        IndexTranslation::through(name_table));
+}
 
+Status remap_mappings(SourceMap& map, SourceMap& previous, const IndexTranslation& sources,
+                      const IndexTranslation& names) {
   for (MappingLine& line : map.mapping_lines) {
     for (Mapping& entry : line.entries) {
       if (!entry.has_original()) continue;
-      Status status = remap_entry(entry, previous, source_table, name_table);
+      Status status = remap_entry(entry, previous, sources, names);
       if (!status.ok()) return status;
     }
   }

@@ -78,4 +78,9 @@ uint64_t sip_hash(std::string_view text, SipKey key) {
 /// process, so that texts chosen in advance do not share hashes any more often than chance.
 uint64_t text_hash(std::string_view text);
 
+/// text_hash as the hash function of the standard unordered containers.
+struct TextHash {
+  std::size_t operator()(std::string_view text) const { return text_hash(text); }
+};
+
 }  // namespace zenvora::sourcemap
