@@ -9,7 +9,6 @@
 #include "background_release.h"
 #include "first_failure.h"
 #include "zenvora/core/thread_pool.h"
-#include "zenvora/sourcemap/chain_tables.h"
 #include "zenvora/sourcemap/compose.h"
 #include "zenvora/sourcemap/vlq_reader.h"
 
@@ -48,36 +47,20 @@ BuildStageOutcome build_all(std::span<const VlqMapView> views) {
   return outcome;
 }
 
-/// Composes `maps` from the last towards the first; every slot must hold a map. The tables of
-/// the whole chain are joined once into the first map's, so the mappings of the last map are
-/// translated into them at the first link and later links keep the indices they find.
+/// Composes `maps` from the last towards the first; every slot must hold a map.
 MapResult compose_chain(std::vector<std::optional<SourceMap>>& maps) {
-  if (maps.size() == 1) return std::move(*maps.front());
   std::vector<SourceMap*> chain;
   chain.reserve(maps.size());
   for (std::optional<SourceMap>& map : maps) chain.push_back(&*map);
-  const sourcemap::ChainTranslation translation = sourcemap::join_chain_tables(chain);
-  const auto kept_sources = sourcemap::IndexTranslation::unchanged(maps.front()->sources.size());
-  const auto kept_names = sourcemap::IndexTranslation::unchanged(maps.front()->names.size());
-
   // Each result composed so far is of no use once the next map has been composed through it;
   // it is released on the pool during the next composition rather than before it.
   BackgroundRelease done;
-  SourceMap result = std::move(*maps.back());
-  maps.back().reset();
-  for (std::size_t index = maps.size() - 1; index-- > 0;) {
-    const bool first_link = index + 2 == maps.size();
-    SourceMap& map = *maps[index];
-    sourcemap::Status status = sourcemap::remap_mappings(
-        map, result,
-        first_link ? sourcemap::IndexTranslation::through(translation.sources) : kept_sources,
-        first_link ? sourcemap::IndexTranslation::through(translation.names) : kept_names);
-    if (!status.ok()) return BindingError::from_engine(std::move(status).error());
-    done.release(std::move(result));
-    result = std::move(map);
+  sourcemap::Status status = sourcemap::compose_chain(chain, [&](std::size_t index) {
+    done.release(std::move(*maps[index]));
     maps[index].reset();
-  }
-  return result;
+  });
+  if (!status.ok()) return BindingError::from_engine(std::move(status).error());
+  return std::move(*maps.front());
 }
 
 }  // namespace

@@ -131,6 +131,7 @@ class SourceJoin {
     }
     pending_.clear();
     for (const Move& move : moves) {
+      if (entries_[move.rank].merged_into != kAlive) continue;  // met a moved path already
       const auto [holder, added] = holders_.try_emplace(entries_[move.rank].path, move.rank);
       if (!added && holder->second != move.rank) {
         const uint32_t survivor = std::min(holder->second, move.rank);
@@ -149,12 +150,13 @@ class SourceJoin {
     const std::size_t later = first + map.sources.size();
     const std::size_t later_with_content = with_content_;
     std::size_t merged_with_content = 0;
-    std::size_t covered = std::min(map.sources_content.size(), map.sources.size());
+    const std::size_t own_contents = std::min(map.sources_content.size(), map.sources.size());
+    std::size_t covered = own_contents;
     for (std::size_t k = 0; k < map.sources.size(); ++k) {
       const auto rank = static_cast<uint32_t>(first + k);
       ChainSource& own = entries_[rank];
       own.path = map.sources[k];
-      if (k < covered) give_content(own, map.sources_content[k]);
+      if (k < own_contents) give_content(own, map.sources_content[k]);
       pending_.push_back(rank);
       const auto [holder, added] = holders_.try_emplace(own.path, rank);
       // New, or a repeat of an earlier source of this map, which a lookup never reaches.

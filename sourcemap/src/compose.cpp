@@ -1,5 +1,7 @@
 #include "zenvora/sourcemap/compose.h"
 
+#include "zenvora/sourcemap/chain_tables.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -73,6 +75,26 @@ Status extends(SourceMap& map, SourceMap& previous) {
   if (Status status = add_contents_of(map, previous, source_table); !status.ok()) return status;
   return remap_mappings(map, previous, IndexTranslation::through(source_table),
                         IndexTranslation::through(name_table));
+}
+
+Status compose_chain(std::span<SourceMap* const> chain,
+                     const std::function<void(std::size_t)>& done_with) {
+  if (chain.size() < 2) return {};
+  const ChainTranslation translation = join_chain_tables(chain);
+  // Past the first link, every index in the composed map already names an entry of the joined
+  // tables, so it stays as it is.
+  const auto kept_sources = IndexTranslation::unchanged(chain[0]->sources.size());
+  const auto kept_names = IndexTranslation::unchanged(chain[0]->names.size());
+  for (std::size_t index = chain.size() - 1; index-- > 0;) {
+    const bool first_link = index + 2 == chain.size();
+    Status status =
+        remap_mappings(*chain[index], *chain[index + 1],
+                       first_link ? IndexTranslation::through(translation.sources) : kept_sources,
+                       first_link ? IndexTranslation::through(translation.names) : kept_names);
+    if (!status.ok()) return status;
+    done_with(index + 1);
+  }
+  return {};
 }
 
 Status remap_mappings(SourceMap& map, SourceMap& previous, const IndexTranslation& sources,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "zenvora/sourcemap/error.h"
@@ -15,6 +16,15 @@ namespace zenvora::sourcemap {
 /// `previous` that they visit. Fails with SourceIndexOutOfRange or NameIndexOutOfRange when
 /// `previous` holds an index outside its own tables; nothing is undone then.
 Status extends(SourceMap& map, SourceMap& previous);
+
+/// Composes a chain of maps, its last step last, as extends applied from the last map towards
+/// the first would: leaves in `chain[0]` the map that leads from its generated file to the last
+/// map's sources. The tables of all maps are joined once (see join_chain_tables), so the cost is
+/// linear in the size of the chain, where repeated extends cost its square for a chain whose
+/// links each bring new sources. `done_with(i)` is called once map i (i >= 1) is needed no more.
+/// Fails as extends does; nothing is undone then.
+Status compose_chain(std::span<SourceMap* const> chain,
+                     const std::function<void(std::size_t)>& done_with);
 
 /// How the source or name indices of a previous map become indices of the composed map: through
 /// a table with one slot per index, or unchanged below a bound.
