@@ -27,24 +27,22 @@ JsonFault type_fault(const JsonValueHead& head, std::string_view expected) {
   return JsonFault{invalid_type(describe(head), expected), head.offset};
 }
 
-Step read_text(JsonCursor& cursor, std::string& out) {
-  auto head = read_value_head(cursor);
-  if (!head.ok()) return std::move(head).error();
-  if (head.value().kind != JsonKind::String) return type_fault(head.value(), kExpectedString);
-  out = std::move(head.value().text);
+Step read_into(JsonCursor& cursor, std::string& out) {
+  ZV_ASSIGN_OR_RETURN(auto head, read_value_head(cursor));
+  if (head.kind != JsonKind::String) return type_fault(head, kExpectedString);
+  out = std::move(head.text);
   return {};
 }
 
 // Reads a list field: null leaves it absent; otherwise an array of strings, where null elements
 // are taken (as absent) only when `Element` is optional.
 template <class Element>
-Step read_text_list(JsonCursor& cursor, std::optional<std::vector<Element>>& out) {
+Step read_into(JsonCursor& cursor, std::optional<std::vector<Element>>& out) {
   constexpr bool kNullElements = !std::is_same_v<Element, std::string>;
-  auto head = read_value_head(cursor);
-  if (!head.ok()) return std::move(head).error();
-  if (head.value().kind == JsonKind::Null) return {};
-  if (head.value().kind != JsonKind::Array) return type_fault(head.value(), kExpectedSequence);
-  ZV_RECORD_TRY(open_container(cursor, kRecordDepth + 1));
+  ZV_ASSIGN_OR_RETURN(auto head, read_value_head(cursor));
+  if (head.kind == JsonKind::Null) return {};
+  if (head.kind != JsonKind::Array) return type_fault(head, kExpectedSequence);
+  ZV_TRY(open_container(cursor, kRecordDepth + 1));
   std::vector<Element> list;
   if (!cursor.at_end() && cursor.peek() == ']') {
     cursor.advance();
@@ -52,28 +50,24 @@ Step read_text_list(JsonCursor& cursor, std::optional<std::vector<Element>>& out
     return {};
   }
   while (true) {
-    auto element = read_value_head(cursor);
-    if (!element.ok()) return std::move(element).error();
-    if (element.value().kind == JsonKind::String) {
-      list.emplace_back(std::move(element.value().text));
-    } else if (kNullElements && element.value().kind == JsonKind::Null) {
+    ZV_ASSIGN_OR_RETURN(auto element, read_value_head(cursor));
+    if (element.kind == JsonKind::String) {
+      list.emplace_back(std::move(element.text));
+    } else if (kNullElements && element.kind == JsonKind::Null) {
       list.emplace_back();
     } else {
-      return type_fault(element.value(), kExpectedString);
+      return type_fault(element, kExpectedString);
     }
     cursor.skip_whitespace();
-    auto more = next_element(cursor, ']');
-    if (!more.ok()) return std::move(more).error();
-    if (!more.value()) break;
+    ZV_ASSIGN_OR_RETURN(auto more, next_element(cursor, ']'));
+    if (!more) break;
   }
   out = std::move(list);
   return {};
 }
 
-Step read_offset(JsonCursor& cursor, std::optional<int64_t>& out) {
-  auto head = read_value_head(cursor);
-  if (!head.ok()) return std::move(head).error();
-  const JsonValueHead& value = head.value();
+Step read_into(JsonCursor& cursor, std::optional<int64_t>& out) {
+  ZV_ASSIGN_OR_RETURN(const JsonValueHead value, read_value_head(cursor));
   if (value.kind == JsonKind::Null) return {};
   if (value.kind != JsonKind::Number || !value.number.is_integer) {
     return type_fault(value, kExpectedOffset);
@@ -89,54 +83,38 @@ Step read_offset(JsonCursor& cursor, std::optional<int64_t>& out) {
 }
 
 Step read_field(JsonCursor& cursor, RecordField field, VlqMap& record) {
-  switch (field) {
-    case RecordField::Mappings:
-      return read_text(cursor, record.mappings);
-    case RecordField::Sources:
-      return read_text_list(cursor, record.sources);
-    case RecordField::SourcesContent:
-      return read_text_list(cursor, record.sources_content);
-    case RecordField::Names:
-      return read_text_list(cursor, record.names);
-    case RecordField::LineOffset:
-      return read_offset(cursor, record.line_offset);
-    case RecordField::ColumnOffset:
-      return read_offset(cursor, record.column_offset);
-  }
-  return {};
+  return visit_field(record, field, [&](auto& member) { return read_into(cursor, member); });
 }
 
 Step read_member(JsonCursor& cursor, std::array<bool, kRecordFieldCount>& seen, VlqMap& record) {
-  if (cursor.at_end()) return JsonFault{std::string(kEofWhileParsingObject), cursor.offset()};
-  if (cursor.peek() != '"') return JsonFault{std::string(kKeyMustBeString), cursor.offset()};
+  if (cursor.at_end()) return fault_at(kEofWhileParsingObject, cursor.offset());
+  if (cursor.peek() != '"') return fault_at(kKeyMustBeString, cursor.offset());
   const std::size_t key_offset = cursor.offset();
-  auto key = read_string(cursor);
-  if (!key.ok()) return std::move(key).error();
-  const std::optional<RecordField> field = field_of_key(key.value());
+  ZV_ASSIGN_OR_RETURN(auto key, read_string(cursor));
+  const std::optional<RecordField> field = field_of_key(key);
   if (field) {
     bool& already = seen[static_cast<std::size_t>(*field)];
     if (already) return JsonFault{duplicate_field(key_of(*field)), key_offset};
     already = true;
   }
   cursor.skip_whitespace();
-  if (cursor.at_end()) return JsonFault{std::string(kEofWhileParsingObject), cursor.offset()};
-  if (cursor.peek() != ':') return JsonFault{std::string(kExpectedColon), cursor.offset()};
+  if (cursor.at_end()) return fault_at(kEofWhileParsingObject, cursor.offset());
+  if (cursor.peek() != ':') return fault_at(kExpectedColon, cursor.offset());
   cursor.advance();
   cursor.skip_whitespace();
   return field ? read_field(cursor, *field, record) : skip_value(cursor, kRecordDepth);
 }
 
 Step read_object_shape(JsonCursor& cursor, VlqMap& record) {
-  ZV_RECORD_TRY(open_container(cursor, kRecordDepth));
+  ZV_TRY(open_container(cursor, kRecordDepth));
   std::array<bool, kRecordFieldCount> seen{};
   bool more = cursor.at_end() || cursor.peek() != '}';
   while (more) {
-    ZV_RECORD_TRY(read_member(cursor, seen, record));
+    ZV_TRY(read_member(cursor, seen, record));
     cursor.skip_whitespace();
     if (!cursor.at_end() && cursor.peek() == '}') break;
-    auto next = next_element(cursor, '}');
-    if (!next.ok()) return std::move(next).error();
-    more = next.value();
+    ZV_ASSIGN_OR_RETURN(auto next, next_element(cursor, '}'));
+    more = next;
   }
   if (!seen[static_cast<std::size_t>(RecordField::Mappings)]) {
     return JsonFault{missing_field(key_of(RecordField::Mappings)), cursor.offset()};
@@ -148,56 +126,53 @@ Step read_object_shape(JsonCursor& cursor, VlqMap& record) {
 // After the sixth element only the closing bracket may follow.
 Step close_array_shape(JsonCursor& cursor) {
   cursor.skip_whitespace();
-  if (cursor.at_end()) return JsonFault{std::string(kEofWhileParsingList), cursor.offset()};
+  if (cursor.at_end()) return fault_at(kEofWhileParsingList, cursor.offset());
   if (cursor.peek() == ']') {
     cursor.advance();
     return {};
   }
   if (cursor.peek() != ',') {
-    return JsonFault{std::string(kExpectedCommaOrBracket), cursor.offset()};
+    return fault_at(kExpectedCommaOrBracket, cursor.offset());
   }
-  auto next = next_element(cursor, ']');
-  if (!next.ok()) return std::move(next).error();
-  if (cursor.at_end()) return JsonFault{std::string(kEofWhileParsingList), cursor.offset()};
-  return JsonFault{std::string(kTrailingCharacters), cursor.offset()};
+  ZV_TRY(next_element(cursor, ']'));
+  if (cursor.at_end()) return fault_at(kEofWhileParsingList, cursor.offset());
+  return fault_at(kTrailingCharacters, cursor.offset());
 }
 
 Step read_array_shape(JsonCursor& cursor, VlqMap& record) {
-  ZV_RECORD_TRY(open_container(cursor, kRecordDepth));
+  ZV_TRY(open_container(cursor, kRecordDepth));
   for (std::size_t index = 0; index < kRecordFieldCount; ++index) {
     if (index > 0) {
       cursor.skip_whitespace();
       if (!cursor.at_end() && cursor.peek() == ']') {
         return JsonFault{invalid_length(index), cursor.offset()};
       }
-      auto next = next_element(cursor, ']');
-      if (!next.ok()) return std::move(next).error();
+      ZV_TRY(next_element(cursor, ']'));
     } else if (cursor.at_end()) {
-      return JsonFault{std::string(kEofWhileParsingList), cursor.offset()};
+      return fault_at(kEofWhileParsingList, cursor.offset());
     } else if (cursor.peek() == ']') {
       return JsonFault{invalid_length(0), cursor.offset()};
     }
-    ZV_RECORD_TRY(read_field(cursor, static_cast<RecordField>(index), record));
+    ZV_TRY(read_field(cursor, static_cast<RecordField>(index), record));
   }
   return close_array_shape(cursor);
 }
 
 Step read_record(JsonCursor& cursor, VlqMap& record) {
   cursor.skip_whitespace();
-  auto head = read_value_head(cursor);
-  if (!head.ok()) return std::move(head).error();
-  switch (head.value().kind) {
+  ZV_ASSIGN_OR_RETURN(auto head, read_value_head(cursor));
+  switch (head.kind) {
     case JsonKind::Object:
-      ZV_RECORD_TRY(read_object_shape(cursor, record));
+      ZV_TRY(read_object_shape(cursor, record));
       break;
     case JsonKind::Array:
-      ZV_RECORD_TRY(read_array_shape(cursor, record));
+      ZV_TRY(read_array_shape(cursor, record));
       break;
     default:
-      return type_fault(head.value(), kExpectedRecord);
+      return type_fault(head, kExpectedRecord);
   }
   cursor.skip_whitespace();
-  if (!cursor.at_end()) return JsonFault{std::string(kTrailingCharacters), cursor.offset()};
+  if (!cursor.at_end()) return fault_at(kTrailingCharacters, cursor.offset());
   return {};
 }
 

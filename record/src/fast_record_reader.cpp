@@ -41,7 +41,7 @@ simdjson::dom::parser& thread_parser() {
   return parser;
 }
 
-bool read_text(element value, std::string& out) {
+bool read_into(element value, std::string& out) {
   std::string_view text;
   if (value.get(text) != simdjson::SUCCESS) return false;
   out.assign(text);
@@ -49,7 +49,7 @@ bool read_text(element value, std::string& out) {
 }
 
 template <class Element>
-bool read_text_list(element value, std::optional<std::vector<Element>>& out) {
+bool read_into(element value, std::optional<std::vector<Element>>& out) {
   constexpr bool kNullElements = !std::is_same_v<Element, std::string>;
   if (value.is_null()) return true;
   simdjson::dom::array array;
@@ -71,7 +71,7 @@ bool read_text_list(element value, std::optional<std::vector<Element>>& out) {
 }
 
 // Only JSON integers within the signed 64-bit range; simdjson gives "-0" as that integer too.
-bool read_offset(element value, std::optional<int64_t>& out) {
+bool read_into(element value, std::optional<int64_t>& out) {
   if (value.is_null()) return true;
   if (value.type() != element_type::INT64) return false;
   out = value.get_int64().value_unsafe();
@@ -79,21 +79,7 @@ bool read_offset(element value, std::optional<int64_t>& out) {
 }
 
 bool read_field(element value, RecordField field, VlqMap& record) {
-  switch (field) {
-    case RecordField::Mappings:
-      return read_text(value, record.mappings);
-    case RecordField::Sources:
-      return read_text_list(value, record.sources);
-    case RecordField::SourcesContent:
-      return read_text_list(value, record.sources_content);
-    case RecordField::Names:
-      return read_text_list(value, record.names);
-    case RecordField::LineOffset:
-      return read_offset(value, record.line_offset);
-    case RecordField::ColumnOffset:
-      return read_offset(value, record.column_offset);
-  }
-  return false;
+  return visit_field(record, field, [&](auto& member) { return read_into(value, member); });
 }
 
 bool read_object_shape(simdjson::dom::object object, VlqMap& record) {

@@ -4,6 +4,10 @@
 
 namespace zenvora::record {
 
+JsonFault fault_at(std::string_view message, std::size_t offset) {
+  return JsonFault{std::string(message), offset};
+}
+
 VlqMapReadFault locate(JsonFault fault, std::string_view text) {
   const std::string_view before = text.substr(0, std::min(fault.offset, text.size()));
   const std::size_t line_start =

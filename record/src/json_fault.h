@@ -15,15 +15,10 @@ struct JsonFault {
   std::size_t offset = 0;
 };
 
+/// A fault with the fixed text `message` at byte `offset`.
+JsonFault fault_at(std::string_view message, std::size_t offset);
+
 /// The fault with its offset turned into the 1-based line and byte column within `text`.
 VlqMapReadFault locate(JsonFault fault, std::string_view text);
 
 }  // namespace zenvora::record
-
-// Returns the error of a failed `Result<void, JsonFault>` step from the enclosing function.
-#define ZV_RECORD_TRY(step)                       \
-  do {                                            \
-    if (auto zv_step_ = (step); !zv_step_.ok()) { \
-      return std::move(zv_step_).error();         \
-    }                                             \
-  } while (false)

@@ -5,13 +5,10 @@
 #include <optional>
 
 #include "fault_messages.h"
+#include "zenvora/record/utf8.h"
 
 namespace zenvora::record {
 namespace {
-
-JsonFault fault_at(std::string_view message, std::size_t offset) {
-  return JsonFault{std::string(message), offset};
-}
 
 bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
 
@@ -23,22 +20,8 @@ std::optional<std::uint32_t> hex_value(char byte) {
 }
 
 void append_utf8(std::string& out, std::uint32_t code_point) {
-  auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
-  if (code_point < 0x80) {
-    put(code_point);
-  } else if (code_point < 0x800) {
-    put(0xC0 | (code_point >> 6));
-    put(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    put(0xE0 | (code_point >> 12));
-    put(0x80 | ((code_point >> 6) & 0x3F));
-    put(0x80 | (code_point & 0x3F));
-  } else {
-    put(0xF0 | (code_point >> 18));
-    put(0x80 | ((code_point >> 12) & 0x3F));
-    put(0x80 | ((code_point >> 6) & 0x3F));
-    put(0x80 | (code_point & 0x3F));
-  }
+  char bytes[kMaxUtf8Bytes];
+  out.append(bytes, put_utf8(static_cast<char32_t>(code_point), bytes));
 }
 
 // Reads the four hex digits after "\u"; the cursor stands on the first of them.
@@ -59,9 +42,7 @@ Result<std::uint32_t, JsonFault> read_hex_quad(JsonCursor& cursor) {
 Result<void, JsonFault> read_unicode_escape(JsonCursor& cursor, std::size_t escape_offset,
                                             std::string& out) {
   cursor.advance();
-  auto high = read_hex_quad(cursor);
-  if (!high.ok()) return std::move(high).error();
-  const std::uint32_t first = high.value();
+  ZV_ASSIGN_OR_RETURN(const std::uint32_t first, read_hex_quad(cursor));
   if (first >= 0xDC00 && first <= 0xDFFF) return fault_at(kInvalidCodePoint, escape_offset);
   if (first < 0xD800 || first > 0xDBFF) {
     append_utf8(out, first);
@@ -72,9 +53,7 @@ Result<void, JsonFault> read_unicode_escape(JsonCursor& cursor, std::size_t esca
     return fault_at(kInvalidCodePoint, escape_offset);
   }
   cursor.advance(2);
-  auto low = read_hex_quad(cursor);
-  if (!low.ok()) return std::move(low).error();
-  const std::uint32_t second = low.value();
+  ZV_ASSIGN_OR_RETURN(const std::uint32_t second, read_hex_quad(cursor));
   if (second < 0xDC00 || second > 0xDFFF) return fault_at(kInvalidCodePoint, escape_offset);
   append_utf8(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
   return {};
@@ -118,37 +97,6 @@ Result<void, JsonFault> read_escape(JsonCursor& cursor, std::string& out) {
   out.push_back(resolved);
   cursor.advance();
   return {};
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `bytes` (lead byte >= 0x80), or 0:
-// overlong forms, surrogates and code points above U+10FFFF are refused.
-std::size_t utf8_sequence_length(std::string_view bytes) {
-  const auto byte = [&bytes](std::size_t index) {
-    return static_cast<unsigned char>(bytes[index]);
-  };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t index = 2; index < length; ++index) {
-    if (byte(index) < 0x80 || byte(index) > 0xBF) return 0;
-  }
-  return length;
 }
 
 bool is_plain_string_byte(char byte) {
@@ -211,11 +159,14 @@ Result<std::string, JsonFault> read_string(JsonCursor& cursor) {
       return out;
     }
     if (byte == '\\') {
-      ZV_RECORD_TRY(read_escape(cursor, out));
+      ZV_TRY(read_escape(cursor, out));
     } else if (static_cast<unsigned char>(byte) < 0x20) {
       return fault_at(kControlCharacter, cursor.offset());
     } else {
-      const std::size_t length = utf8_sequence_length(cursor.rest());
+      const std::string_view rest_bytes = cursor.rest();
+      const std::size_t length =
+          decode_utf8(reinterpret_cast<const unsigned char*>(rest_bytes.data()), rest_bytes.size())
+              .length;
       if (length == 0) return fault_at(kInvalidCodePoint, cursor.offset());
       out.append(cursor.rest().substr(0, length));
       cursor.advance(length);
@@ -233,18 +184,18 @@ Result<JsonNumber, JsonFault> read_number(JsonCursor& cursor) {
       return fault_at(kInvalidNumber, cursor.offset());
     }
   } else {
-    ZV_RECORD_TRY(read_digits(cursor));
+    ZV_TRY(read_digits(cursor));
   }
   if (!cursor.at_end() && cursor.peek() == '.') {
     number.is_integer = false;
     cursor.advance();
-    ZV_RECORD_TRY(read_digits(cursor));
+    ZV_TRY(read_digits(cursor));
   }
   if (!cursor.at_end() && (cursor.peek() == 'e' || cursor.peek() == 'E')) {
     number.is_integer = false;
     cursor.advance();
     if (!cursor.at_end() && (cursor.peek() == '+' || cursor.peek() == '-')) cursor.advance();
-    ZV_RECORD_TRY(read_digits(cursor));
+    ZV_TRY(read_digits(cursor));
   }
   number.text = cursor.since(begin);
   if (number.is_integer) return number;

@@ -10,10 +10,6 @@
 namespace zenvora::record {
 namespace {
 
-JsonFault fault_at(std::string_view message, std::size_t offset) {
-  return JsonFault{std::string(message), offset};
-}
-
 std::string_view eof_message(char close) {
   return close == ']' ? kEofWhileParsingList : kEofWhileParsingObject;
 }
@@ -23,23 +19,22 @@ std::string_view separator_message(char close) {
 }
 
 Result<void, JsonFault> skip_array(JsonCursor& cursor, std::size_t depth) {
-  ZV_RECORD_TRY(open_container(cursor, depth + 1));
+  ZV_TRY(open_container(cursor, depth + 1));
   if (cursor.at_end()) return fault_at(kEofWhileParsingList, cursor.offset());
   if (cursor.peek() == ']') {
     cursor.advance();
     return {};
   }
   while (true) {
-    ZV_RECORD_TRY(skip_value(cursor, depth + 1));
+    ZV_TRY(skip_value(cursor, depth + 1));
     cursor.skip_whitespace();
-    auto more = next_element(cursor, ']');
-    if (!more.ok()) return std::move(more).error();
-    if (!more.value()) return {};
+    ZV_ASSIGN_OR_RETURN(auto more, next_element(cursor, ']'));
+    if (!more) return {};
   }
 }
 
 Result<void, JsonFault> skip_object(JsonCursor& cursor, std::size_t depth) {
-  ZV_RECORD_TRY(open_container(cursor, depth + 1));
+  ZV_TRY(open_container(cursor, depth + 1));
   if (!cursor.at_end() && cursor.peek() == '}') {
     cursor.advance();
     return {};
@@ -47,18 +42,16 @@ Result<void, JsonFault> skip_object(JsonCursor& cursor, std::size_t depth) {
   while (true) {
     if (cursor.at_end()) return fault_at(kEofWhileParsingObject, cursor.offset());
     if (cursor.peek() != '"') return fault_at(kKeyMustBeString, cursor.offset());
-    auto key = read_string(cursor);
-    if (!key.ok()) return std::move(key).error();
+    ZV_TRY(read_string(cursor));
     cursor.skip_whitespace();
     if (cursor.at_end()) return fault_at(kEofWhileParsingObject, cursor.offset());
     if (cursor.peek() != ':') return fault_at(kExpectedColon, cursor.offset());
     cursor.advance();
     cursor.skip_whitespace();
-    ZV_RECORD_TRY(skip_value(cursor, depth + 1));
+    ZV_TRY(skip_value(cursor, depth + 1));
     cursor.skip_whitespace();
-    auto more = next_element(cursor, '}');
-    if (!more.ok()) return std::move(more).error();
-    if (!more.value()) return {};
+    ZV_ASSIGN_OR_RETURN(auto more, next_element(cursor, '}'));
+    if (!more) return {};
   }
 }
 
@@ -127,22 +120,20 @@ Result<JsonValueHead, JsonFault> read_value_head(JsonCursor& cursor) {
       return head;
     case 'n':
       head.kind = JsonKind::Null;
-      ZV_RECORD_TRY(read_literal(cursor, "null"));
+      ZV_TRY(read_literal(cursor, "null"));
       return head;
     case 't':
       head.kind = JsonKind::Boolean;
       head.boolean = true;
-      ZV_RECORD_TRY(read_literal(cursor, "true"));
+      ZV_TRY(read_literal(cursor, "true"));
       return head;
     case 'f':
       head.kind = JsonKind::Boolean;
-      ZV_RECORD_TRY(read_literal(cursor, "false"));
+      ZV_TRY(read_literal(cursor, "false"));
       return head;
     case '"': {
       head.kind = JsonKind::String;
-      auto text = read_string(cursor);
-      if (!text.ok()) return std::move(text).error();
-      head.text = std::move(text).value();
+      ZV_ASSIGN_OR_RETURN(head.text, read_string(cursor));
       return head;
     }
     default:
@@ -150,17 +141,14 @@ Result<JsonValueHead, JsonFault> read_value_head(JsonCursor& cursor) {
   }
   if (first != '-' && (first < '0' || first > '9')) return fault_at(kExpectedValue, head.offset);
   head.kind = JsonKind::Number;
-  auto number = read_number(cursor);
-  if (!number.ok()) return std::move(number).error();
-  head.number = number.value();
+  ZV_ASSIGN_OR_RETURN(head.number, read_number(cursor));
   return head;
 }
 
 Result<void, JsonFault> skip_value(JsonCursor& cursor, std::size_t depth) {
   if (!cursor.at_end() && cursor.peek() == '[') return skip_array(cursor, depth);
   if (!cursor.at_end() && cursor.peek() == '{') return skip_object(cursor, depth);
-  auto head = read_value_head(cursor);
-  if (!head.ok()) return std::move(head).error();
+  ZV_ASSIGN_OR_RETURN(auto head, read_value_head(cursor));
   return {};
 }
 

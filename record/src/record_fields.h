@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "zenvora/record/vlq_map.h"
+
 namespace zenvora::record {
 
 /// The six fields of a record, in the order the array shape lists them.
@@ -38,6 +40,28 @@ constexpr std::optional<RecordField> field_of_key(std::string_view key) {
 /// The JSON key of `field`.
 constexpr std::string_view key_of(RecordField field) {
   return kRecordFieldKeys[static_cast<std::size_t>(field)];
+}
+
+/// Calls `visit` on the member of `record` that holds `field` and gives its result (a
+/// value-initialised one for a value outside the enumeration); both readers fill a record so.
+template <class Visit>
+auto visit_field(VlqMap& record, RecordField field, Visit&& visit) {
+  using Outcome = decltype(visit(record.mappings));
+  switch (field) {
+    case RecordField::Mappings:
+      return visit(record.mappings);
+    case RecordField::Sources:
+      return visit(record.sources);
+    case RecordField::SourcesContent:
+      return visit(record.sources_content);
+    case RecordField::Names:
+      return visit(record.names);
+    case RecordField::LineOffset:
+      return visit(record.line_offset);
+    case RecordField::ColumnOffset:
+      return visit(record.column_offset);
+  }
+  return Outcome{};
 }
 
 }  // namespace zenvora::record

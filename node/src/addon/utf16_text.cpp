@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "zenvora/record/utf8.h"
+
 namespace zenvora::binding {
 namespace {
 
@@ -21,29 +23,6 @@ constexpr bool is_high_surrogate(char16_t unit) noexcept {
 
 constexpr bool is_low_surrogate(char16_t unit) noexcept {
   return unit >= kLowSurrogateFirst && unit < kSurrogateEnd;
-}
-
-constexpr std::size_t utf8_size(char32_t code_point) noexcept {
-  return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
-}
-
-char* put_code_point(char32_t code_point, char* out) noexcept {
-  if (code_point < 0x80) {
-    *out++ = static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (code_point >> 6));
-    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (code_point >> 12));
-    *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (code_point >> 18));
-    *out++ = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-  return out;
 }
 
 #if defined(__SSE2__)
@@ -74,46 +53,6 @@ bool widen_ascii_block(const char* bytes, char16_t* out) noexcept {
 }
 #endif
 
-constexpr bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
-
-/// A code point decoded from a multi-byte UTF-8 sequence and the sequence's length; length 0
-/// when the bytes are not valid UTF-8.
-struct DecodedSequence {
-  char32_t code_point = 0;
-  std::size_t length = 0;
-};
-
-/// The sequence length announced by a lead byte, with its payload bits and the smallest code
-/// point that needs that length (anything smaller is an overlong form); length 0 for a byte
-/// that cannot lead.
-struct LeadByte {
-  std::size_t length = 0;
-  char32_t payload = 0;
-  char32_t smallest = 0;
-};
-
-constexpr LeadByte read_lead_byte(unsigned char lead) noexcept {
-  if (lead >= 0xC2 && lead <= 0xDF) return {2, static_cast<char32_t>(lead & 0x1F), 0x80};
-  if (lead >= 0xE0 && lead <= 0xEF) return {3, static_cast<char32_t>(lead & 0x0F), 0x800};
-  if (lead >= 0xF0 && lead <= 0xF4) return {4, static_cast<char32_t>(lead & 0x07), 0x10000};
-  return {};
-}
-
-/// Decodes the sequence at `bytes` (whose first byte is not ASCII), of which `available`
-/// bytes are readable.
-DecodedSequence decode_sequence(const unsigned char* bytes, std::size_t available) noexcept {
-  const LeadByte lead = read_lead_byte(bytes[0]);
-  if (lead.length == 0 || available < lead.length) return {};
-  char32_t code_point = lead.payload;
-  for (std::size_t i = 1; i < lead.length; ++i) {
-    if (!is_continuation(bytes[i])) return {};
-    code_point = (code_point << 6) | (bytes[i] & 0x3F);
-  }
-  const bool surrogate = code_point >= kHighSurrogateFirst && code_point < kSurrogateEnd;
-  if (code_point < lead.smallest || code_point > 0x10FFFF || surrogate) return {};
-  return {code_point, lead.length};
-}
-
 /// Walks `text` as utf16_to_utf8 converts it, writing the bytes at `out` when `kWrite`, and
 /// gives their count; counting and writing share this one walk so that they cannot disagree.
 template <bool kWrite>
@@ -141,9 +80,9 @@ Utf8Measure walk_utf16(std::u16string_view text, char* out) noexcept {
       code_point = kReplacementCharacter;
     }
     if constexpr (kWrite) {
-      bytes += static_cast<std::size_t>(put_code_point(code_point, out + bytes) - (out + bytes));
+      bytes += static_cast<std::size_t>(record::put_utf8(code_point, out + bytes) - (out + bytes));
     } else {
-      bytes += utf8_size(code_point);
+      bytes += record::utf8_size(code_point);
     }
   }
   return {bytes, false};
@@ -181,7 +120,8 @@ std::optional<std::size_t> utf8_to_utf16(std::string_view text, char16_t* out) n
       *out++ = *byte++;
       continue;
     }
-    const DecodedSequence sequence = decode_sequence(byte, static_cast<std::size_t>(end - byte));
+    const record::Utf8Sequence sequence =
+        record::decode_utf8(byte, static_cast<std::size_t>(end - byte));
     if (sequence.length == 0) return std::nullopt;
     byte += sequence.length;
     if (sequence.code_point < 0x10000) {

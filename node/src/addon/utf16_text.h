@@ -1,11 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace zenvora::binding {
+
+/// The UTF-16 code units of one JavaScript string, copied out as V8 holds them (a near copy
+/// for both of V8's string forms); `read_records` turns them into UTF-8 on the thread pool.
+struct Utf16Text {
+  std::unique_ptr<char16_t[]> units;
+  std::size_t length = 0;
+};
 
 /// The most bytes that `utf16_to_utf8` writes for `unit_count` UTF-16 code units.
 constexpr std::size_t utf8_capacity_for_utf16(std::size_t unit_count) noexcept {

@@ -16,6 +16,8 @@ struct VlqMapView {
   std::vector<std::string_view> sources;
   std::vector<std::string_view> sources_content;
   std::vector<std::string_view> names;
+  // Left absent by to_view, since mergeMaps reads every map at offset 0; build_map still honours
+  // them, for callers of the core that place a map at an offset.
   std::optional<int64_t> line_offset;
   std::optional<int64_t> column_offset;
 };

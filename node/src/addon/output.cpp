@@ -1,14 +1,13 @@
-#include "output_methods.h"
+#include "methods.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "call_info.h"
-#include "find_record.h"
-#include "method_frame.h"
+#include "call_frame.h"
+#include "instance.h"
 #include "zenvora/core/base64.h"
-#include "zenvora/core/native_source_map.h"
+#include "zenvora/core/pipeline.h"
 
 namespace zenvora::binding {
 namespace {
@@ -16,11 +15,9 @@ namespace {
 constexpr std::string_view kDataUrlPrefix = "data:application/json;charset=utf-8;base64,";
 
 Result<std::string, NodeApiError> receiver_document(napi_env env, napi_callback_info info) {
-  auto call = get_call_info(env, info, 0);
-  if (!call) return std::move(call).error();
-  auto record = find_record(env, call.value().receiver, RecordAccess::Writing);
-  if (!record) return std::move(record).error();
-  auto document = core::encode_document(*record.value());
+  ZV_ASSIGN_OR_RETURN(auto call, get_call_info(env, info, 0));
+  ZV_ASSIGN_OR_RETURN(auto record, find_record(env, call.receiver, RecordAccess::Writing));
+  auto document = core::encode_document(*record);
   if (!document) return to_node_api_error(std::move(document).error());
   return std::move(document).value();
 }
@@ -35,10 +32,8 @@ std::string to_data_url(std::string document) {
 }
 
 MethodResult check_receiver(napi_env env, napi_callback_info info, RecordAccess access) {
-  auto call = get_call_info(env, info, 0);
-  if (!call) return std::move(call).error();
-  auto record = find_record(env, call.value().receiver, access);
-  if (!record) return std::move(record).error();
+  ZV_ASSIGN_OR_RETURN(auto call, get_call_info(env, info, 0));
+  ZV_TRY(find_record(env, call.receiver, access));
   return undefined_value(env);
 }
 

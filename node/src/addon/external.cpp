@@ -1,14 +1,11 @@
-#include "external_handoff.h"
+#include "methods.h"
 
 #include <cstring>
 #include <memory>
 #include <utility>
 
-#include "call_info.h"
-#include "external_payload.h"
-#include "find_record.h"
-#include "method_frame.h"
-#include "wrap_instance.h"
+#include "call_frame.h"
+#include "instance.h"
 
 namespace zenvora::binding {
 namespace {
@@ -49,20 +46,16 @@ Result<const core::NativeSourceMap*, NodeApiError> payload_target(napi_env env, 
 }
 
 MethodResult to_external_sourcemap(napi_env env, napi_callback_info info) {
-  auto call = get_call_info(env, info, 0);
-  if (!call) return std::move(call).error();
-  auto record = find_shared_record(env, call.value().receiver);
-  if (!record) return std::move(record).error();
-  return make_external(env, std::move(record).value());
+  ZV_ASSIGN_OR_RETURN(auto call, get_call_info(env, info, 0));
+  ZV_ASSIGN_OR_RETURN(auto record, find_shared_record(env, call.receiver));
+  return make_external(env, std::move(record));
 }
 
 MethodResult new_from_external_sourcemap(napi_env env, napi_callback_info info) {
-  auto call = get_call_info(env, info, 1);
-  if (!call) return std::move(call).error();
-  auto target = payload_target(env, call.value().argument);
-  if (!target) return std::move(target).error();
-  core::NativeSourceMap copy = *target.value();
-  return wrap_instance(env, call.value().receiver, "newFromExternalSourcemap", std::move(copy));
+  ZV_ASSIGN_OR_RETURN(auto call, get_call_info(env, info, 1));
+  ZV_ASSIGN_OR_RETURN(auto target, payload_target(env, call.argument));
+  core::NativeSourceMap copy = *target;
+  return wrap_instance(env, call.receiver, "newFromExternalSourcemap", std::move(copy));
 }
 
 }  // namespace
