@@ -40,11 +40,6 @@ bool read_link(SourceMap& map, std::string_view text) {
       .ok();
 }
 
-bool same_map(const SourceMap& a, const SourceMap& b) {
-  return a.sources == b.sources && a.sources_content == b.sources_content && a.names == b.names &&
-         a.mapping_lines == b.mapping_lines;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -67,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (SourceMap& map : chain) links.push_back(&map);
   zenvora::fuzz::require(zenvora::sourcemap::compose_chain(links, [](std::size_t) {}).ok(),
                          "compose_chain failed on reader-built maps");
-  zenvora::fuzz::require(same_map(chain[0], expected[0]), "compose_chain differs from extends");
+  zenvora::fuzz::require(zenvora::fuzz::same_map(chain[0], expected[0]),
+                         "compose_chain differs from extends");
   zenvora::fuzz::check_map_invariants(chain[0]);
   return 0;
 }
