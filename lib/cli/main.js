@@ -21,7 +21,7 @@ function readNamedMaps(files) {
 function collectMaps(options) {
   if (options.follow === undefined) return readNamedMaps(options.maps);
   const steps = followChain(options.follow);
-  process.stderr.write(describeChain(steps));
+  if (!options.quiet) process.stderr.write(describeChain(steps));
   return steps.map((step) => step.map);
 }
 
@@ -31,6 +31,10 @@ function main(argv) {
     const options = parseCommandLine(argv);
     if (options.help) {
       process.stdout.write(USAGE);
+      return 0;
+    }
+    if (options.version) {
+      process.stdout.write(`${require('../../package.json').version}\n`);
       return 0;
     }
     const merged = mergeChain(collectMaps(options));

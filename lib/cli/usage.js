@@ -17,6 +17,8 @@ generated file straight back to the original sources.
   -o, --output FILE   write to FILE instead of standard output
   --url               write a base64 data: URL instead of the JSON document
   --exclude-content   write the document with an empty sourcesContent array
+  -q, --quiet         do not print the chain found by --follow
+  --version           print the version of zenvora-merge
   -h, --help          print this help
 
 Exit status: 0 on success, 1 on failure, 2 on wrong usage.
