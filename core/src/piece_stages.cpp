@@ -105,17 +105,19 @@ sourcemap::Status read_map(SourceMap& map, const VlqMapView& view) {
   return status;
 }
 
-sourcemap::Status compose_pair(SourceMap& map, SourceMap& previous) {
+sourcemap::Status remap_link(SourceMap& map, SourceMap& previous,
+                             const sourcemap::IndexTranslation& sources,
+                             const sourcemap::IndexTranslation& names) {
   const std::size_t count = map.mapping_lines.entry_count();
   const std::size_t ranges = piece_count(count, kRangeEntries, kPoolMinimumEntries);
-  if (ranges == 1) return sourcemap::extends(map, previous);
-  ZV_ASSIGN_OR_RETURN(const sourcemap::CompositionTables tables,
-                      sourcemap::add_tables_of(map, previous));
+  if (ranges == 1) return sourcemap::remap_mappings(map, previous, sources, names);
   // Every map here was made by the reader or by a composition, which store only indices inside
-  // the map's own tables, so no remapping can fail part-way and the ranges need no check.
+  // the map's own tables, and the chain's translations cover those: no remapping can fail
+  // part-way, so the ranges need no check.
   sourcemap::sort_looked_up_lines(map, previous);
   parallel_for_index(ranges, [&](std::size_t i) {
-    sourcemap::remap_range(map, previous, tables, count * i / ranges, count * (i + 1) / ranges);
+    sourcemap::remap_range(map, previous, sources, names, count * i / ranges,
+                           count * (i + 1) / ranges);
   });
   return {};
 }

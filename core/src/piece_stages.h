@@ -8,6 +8,7 @@
 #include <string>
 
 #include "zenvora/core/vlq_map_view.h"
+#include "zenvora/sourcemap/compose.h"
 #include "zenvora/sourcemap/error.h"
 #include "zenvora/sourcemap/source_map.h"
 
@@ -16,8 +17,11 @@ namespace zenvora::core {
 /// add_vlq_map of `view` into the fresh `map`, the mappings text decoded in pieces on the pool.
 sourcemap::Status read_map(sourcemap::SourceMap& map, const VlqMapView& view);
 
-/// extends(`map`, `previous`), the entries of `map` remapped in ranges on the pool.
-sourcemap::Status compose_pair(sourcemap::SourceMap& map, sourcemap::SourceMap& previous);
+/// The mappings step of one link of a chain (remap_mappings), the entries of a large `map`
+/// remapped in ranges on the pool. For maps made by the reader or by a composition only.
+sourcemap::Status remap_link(sourcemap::SourceMap& map, sourcemap::SourceMap& previous,
+                             const sourcemap::IndexTranslation& sources,
+                             const sourcemap::IndexTranslation& names);
 
 /// The mappings text of `map` (append_vlq_mappings), written in pieces on the pool.
 std::string write_mappings(sourcemap::SourceMap& map);

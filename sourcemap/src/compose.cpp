@@ -4,39 +4,40 @@
 #include <cstddef>
 #include <limits>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "closest_entry.h"
 #include "table_import.h"
-#include "zenvora/sourcemap/find_closest_mapping.h"
+#include "zenvora/sourcemap/chain_tables.h"
 
 namespace zenvora::sourcemap {
 
 namespace {
 
-/// Replaces the original location of `entry` by what `found`, the entry of `previous` chosen
-/// for it (or nullptr), maps to.
-Status remap_entry(Mapping& entry, const Mapping* found, const CompositionTables& tables) {
+/// Replaces the original location of `entry` by what `found`, the entry of the previous map
+/// chosen for it (or nullptr), maps to.
+Status remap_entry(Mapping& entry, const Mapping* found, const IndexTranslation& sources,
+                   const IndexTranslation& names) {
   if (found == nullptr || !found->has_original()) {
     entry.clear_original();
     return {};
   }
-  if (found->source() >= tables.sources.size()) {
+  if (!sources.covers(found->source())) {
     return SourceMapError{SourceMapErrorKind::SourceIndexOutOfRange, {}};
   }
-  if (found->has_name() && found->name() >= tables.names.size()) {
+  if (found->has_name() && !names.covers(found->name())) {
     return SourceMapError{SourceMapErrorKind::NameIndexOutOfRange, {}};
   }
   OriginalLocation original{found->original_line(), found->original_column(),
-                            tables.sources[found->source()], std::nullopt};
-  if (found->has_name()) original.name = tables.names[found->name()];
+                            sources(found->source()), std::nullopt};
+  if (found->has_name()) original.name = names(found->name());
   entry.set_original(original);
   return {};
 }
 
 /// Finds the entries of `previous` for a run of lookups that are mostly in order: each starts
-/// from where the one before ended when it stays on the same line.
+/// from where the one before ended when it stays on the same line, and chooses exactly what
+/// find_closest_mapping chooses.
 class NearbyLookup {
  public:
   /// The entry chosen for (`line`, `column`) in a line of `previous` that is sorted already.
@@ -57,29 +58,55 @@ class NearbyLookup {
   std::size_t position_ = 0;
 };
 
-/// Whether every source and name index of `previous` lies inside its own tables, so that no
-/// remapping through it can fail.
-bool holds_only_valid_indices(const SourceMap& previous) {
-  const std::size_t source_count = previous.sources.size();
-  const std::size_t name_count = previous.names.size();
+/// Whether every index that a lookup in `previous` can find is covered, so that no remapping
+/// through it can fail.
+bool covers_every_index(const SourceMap& previous, const IndexTranslation& sources,
+                        const IndexTranslation& names) {
   for (const Mapping& entry : previous.mapping_lines.all_entries()) {
     if (!entry.has_original()) continue;
-    if (entry.source() >= source_count) return false;
-    if (entry.has_name() && entry.name() >= name_count) return false;
+    if (!sources.covers(entry.source())) return false;
+    if (entry.has_name() && !names.covers(entry.name())) return false;
   }
   return true;
 }
 
 }  // namespace
 
-Result<CompositionTables, SourceMapError> add_tables_of(SourceMap& map, const SourceMap& previous) {
+Status extends(SourceMap& map, SourceMap& previous) {
   ZV_ASSIGN_OR_RETURN(
-      ImportedTables tables,
+      const ImportedTables tables,
       import_tables(map, previous.sources, previous.sources_content, previous.names));
-  return CompositionTables{std::move(tables.sources), std::move(tables.names)};
+  return remap_mappings(map, previous, IndexTranslation::through(tables.sources),
+                        IndexTranslation::through(tables.names));
 }
 
-Status remap_entries(SourceMap& map, SourceMap& previous, const CompositionTables& tables) {
+Status compose_chain(std::span<SourceMap* const> chain,
+                     const std::function<void(std::size_t)>& done_with) {
+  return compose_chain(chain, done_with, remap_mappings);
+}
+
+Status compose_chain(std::span<SourceMap* const> chain,
+                     const std::function<void(std::size_t)>& done_with, const RemapLink& remap) {
+  if (chain.size() < 2) return {};
+  const ChainTranslation translation = join_chain_tables(chain);
+  // Past the first link, every index in the composed map already names an entry of the joined
+  // tables, so it stays as it is.
+  const auto kept_sources = IndexTranslation::unchanged(chain[0]->sources.size());
+  const auto kept_names = IndexTranslation::unchanged(chain[0]->names.size());
+  for (std::size_t index = chain.size() - 1; index-- > 0;) {
+    const bool first_link = index + 2 == chain.size();
+    Status status =
+        remap(*chain[index], *chain[index + 1],
+              first_link ? IndexTranslation::through(translation.sources) : kept_sources,
+              first_link ? IndexTranslation::through(translation.names) : kept_names);
+    if (!status.ok()) return status;
+    done_with(index + 1);
+  }
+  return {};
+}
+
+Status remap_mappings(SourceMap& map, SourceMap& previous, const IndexTranslation& sources,
+                      const IndexTranslation& names) {
   NearbyLookup lookup;
   for (Mapping& entry : map.mapping_lines.all_entries()) {
     if (!entry.has_original()) continue;
@@ -87,13 +114,14 @@ Status remap_entries(SourceMap& map, SourceMap& previous, const CompositionTable
     // Each looked-up line is sorted before its first lookup, as find_closest_mapping does.
     if (line < previous.mapping_lines.size()) previous.mapping_lines.ensure_sorted(line);
     const Mapping* found = lookup.find_in_sorted(previous, line, entry.original_column());
-    if (Status status = remap_entry(entry, found, tables); !status.ok()) return status;
+    if (Status status = remap_entry(entry, found, sources, names); !status.ok()) return status;
   }
   return {};
 }
 
-bool prepare_remap_in_ranges(const SourceMap& map, SourceMap& previous) {
-  if (!holds_only_valid_indices(previous)) return false;
+bool prepare_remap_in_ranges(const SourceMap& map, SourceMap& previous,
+                             const IndexTranslation& sources, const IndexTranslation& names) {
+  if (!covers_every_index(previous, sources, names)) return false;
   sort_looked_up_lines(map, previous);
   return true;
 }
@@ -112,26 +140,21 @@ void sort_looked_up_lines(const SourceMap& map, SourceMap& previous) {
     }
   }
   for (std::size_t line = 0; line < lines.size(); ++line) {
-    if (looked_up[line] && !lines.entries(line).empty()) lines.ensure_sorted(line);
+    if (looked_up[line] != 0 && !lines.entries(line).empty()) lines.ensure_sorted(line);
   }
 }
 
-void remap_range(SourceMap& map, const SourceMap& previous, const CompositionTables& tables,
-                 std::size_t begin, std::size_t end) {
+void remap_range(SourceMap& map, const SourceMap& previous, const IndexTranslation& sources,
+                 const IndexTranslation& names, std::size_t begin, std::size_t end) {
   NearbyLookup lookup;
   const std::span<Mapping> entries = map.mapping_lines.all_entries().subspan(begin, end - begin);
   for (Mapping& entry : entries) {
     if (!entry.has_original()) continue;
     const Mapping* found =
         lookup.find_in_sorted(previous, entry.original_line(), entry.original_column());
-    // Cannot fail: prepare_remap_in_ranges found every index of previous valid.
-    (void)remap_entry(entry, found, tables);
+    // Cannot fail: every index found in previous is covered (see prepare_remap_in_ranges).
+    static_cast<void>(remap_entry(entry, found, sources, names));
   }
-}
-
-Status extends(SourceMap& map, SourceMap& previous) {
-  ZV_ASSIGN_OR_RETURN(const CompositionTables tables, add_tables_of(map, previous));
-  return remap_entries(map, previous, tables);
 }
 
 }  // namespace zenvora::sourcemap

@@ -209,11 +209,24 @@ TEST(VlqPieceReader, CutsInsideLinesAndAtEmptySegments) {
   }
 }
 
-/// The composition as it was first written: one binary search per entry with
+/// For each source and name of `previous`, its index in `map` once added there, as a
+/// composition adds them (contents left out: they take no part in the mappings).
+struct AddedTables {
+  std::vector<uint32_t> sources;
+  std::vector<uint32_t> names;
+};
+
+AddedTables add_tables(SourceMap& map, const SourceMap& previous) {
+  AddedTables tables;
+  for (const std::string& source : previous.sources)
+    tables.sources.push_back(map.add_source(source));
+  for (const std::string& name : previous.names) tables.names.push_back(map.add_name(name));
+  return tables;
+}
+
+/// The composition's mappings step as it was first written: one binary search per entry with
 /// find_closest_mapping.
-Status compose_by_binary_search(SourceMap& map, SourceMap& previous) {
-  Result<CompositionTables, SourceMapError> tables = add_tables_of(map, previous);
-  if (!tables.ok()) return std::move(tables).error();
+Status remap_by_binary_search(SourceMap& map, SourceMap& previous, const AddedTables& tables) {
   for (Mapping& entry : map.mapping_lines.all_entries()) {
     if (!entry.has_original()) continue;
     const Mapping* found =
@@ -222,15 +235,15 @@ Status compose_by_binary_search(SourceMap& map, SourceMap& previous) {
       entry.clear_original();
       continue;
     }
-    if (found->source() >= tables.value().sources.size()) {
+    if (found->source() >= tables.sources.size()) {
       return SourceMapError{SourceMapErrorKind::SourceIndexOutOfRange, {}};
     }
-    if (found->has_name() && found->name() >= tables.value().names.size()) {
+    if (found->has_name() && found->name() >= tables.names.size()) {
       return SourceMapError{SourceMapErrorKind::NameIndexOutOfRange, {}};
     }
     OriginalLocation original{found->original_line(), found->original_column(),
-                              tables.value().sources[found->source()], std::nullopt};
-    if (found->has_name()) original.name = tables.value().names[found->name()];
+                              tables.sources[found->source()], std::nullopt};
+    if (found->has_name()) original.name = tables.names[found->name()];
     entry.set_original(original);
   }
   return {};
@@ -264,11 +277,15 @@ TEST(RemapRange, RemapsExactlyAsTheBinarySearchComposition) {
 
     SourceMap expected = map;
     SourceMap expected_previous = previous;
-    ASSERT_TRUE(compose_by_binary_search(expected, expected_previous).ok());
+    const AddedTables expected_tables = add_tables(expected, expected_previous);
+    ASSERT_TRUE(remap_by_binary_search(expected, expected_previous, expected_tables).ok());
 
     SourceMap sequential = map;
     SourceMap sequential_previous = previous;
-    ASSERT_TRUE(extends(sequential, sequential_previous).ok());
+    const AddedTables tables = add_tables(sequential, sequential_previous);
+    const auto sources = IndexTranslation::through(tables.sources);
+    const auto names = IndexTranslation::through(tables.names);
+    ASSERT_TRUE(remap_mappings(sequential, sequential_previous, sources, names).ok());
     expect_same_maps(sequential, expected);
     expect_same_maps(sequential_previous, expected_previous);
 
@@ -276,12 +293,11 @@ TEST(RemapRange, RemapsExactlyAsTheBinarySearchComposition) {
       SCOPED_TRACE(pieces);
       SourceMap actual = map;
       SourceMap actual_previous = previous;
-      Result<CompositionTables, SourceMapError> tables = add_tables_of(actual, actual_previous);
-      ASSERT_TRUE(tables.ok());
-      ASSERT_TRUE(prepare_remap_in_ranges(actual, actual_previous));
+      static_cast<void>(add_tables(actual, actual_previous));
+      ASSERT_TRUE(prepare_remap_in_ranges(actual, actual_previous, sources, names));
       const std::size_t count = actual.mapping_lines.entry_count();
       for (std::size_t piece : random.order(pieces)) {
-        remap_range(actual, actual_previous, tables.value(), count * piece / pieces,
+        remap_range(actual, actual_previous, sources, names, count * piece / pieces,
                     count * (piece + 1) / pieces);
       }
       expect_same_maps(actual, expected);
@@ -291,17 +307,20 @@ TEST(RemapRange, RemapsExactlyAsTheBinarySearchComposition) {
   }
 }
 
-TEST(RemapRange, IsRefusedWhenThePreviousMapHoldsAnIndexOutsideItsTables) {
+TEST(RemapRange, IsRefusedWhenAnIndexOfThePreviousMapIsNotCovered) {
   SourceMap previous;
-  previous.add_source("a.js");
   previous.mapping_lines.add_mapping(0, Mapping::with_original(0, {0, 0, 1, std::nullopt}));
-  SourceMap map;
-  EXPECT_FALSE(prepare_remap_in_ranges(map, previous));
+  const SourceMap map;
+  SourceMap looked_up = previous;
+  EXPECT_FALSE(prepare_remap_in_ranges(map, looked_up, IndexTranslation::unchanged(1),
+                                       IndexTranslation::unchanged(0)));
   previous.mapping_lines.add_mapping(0, Mapping::with_original(0, {0, 0, 0, 0}));
-  previous.sources.push_back("b.js");
-  EXPECT_FALSE(prepare_remap_in_ranges(map, previous)) << "a name outside the names";
-  previous.names.push_back("x");
-  EXPECT_TRUE(prepare_remap_in_ranges(map, previous));
+  looked_up = previous;
+  EXPECT_FALSE(prepare_remap_in_ranges(map, looked_up, IndexTranslation::unchanged(2),
+                                       IndexTranslation::unchanged(0)))
+      << "a name outside the names";
+  EXPECT_TRUE(prepare_remap_in_ranges(map, looked_up, IndexTranslation::unchanged(2),
+                                      IndexTranslation::unchanged(1)));
 }
 
 TEST(VlqPieceWriter, WritesExactlyAsTheSequentialWriter) {

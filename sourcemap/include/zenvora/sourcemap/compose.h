@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <functional>
+#include <span>
 
 #include "zenvora/sourcemap/error.h"
 #include "zenvora/sourcemap/source_map.h"
@@ -16,34 +17,70 @@ namespace zenvora::sourcemap {
 /// `previous` holds an index outside its own tables; nothing is undone then.
 Status extends(SourceMap& map, SourceMap& previous);
 
-/// For each source and name of the previous map of a composition, its index in the map.
-struct CompositionTables {
-  std::vector<uint32_t> sources;
-  std::vector<uint32_t> names;
+/// Composes a chain of maps, its last step last, as extends applied from the last map towards
+/// the first would: leaves in `chain[0]` the map that leads from its generated file to the last
+/// map's sources. The tables of all maps are joined once (see join_chain_tables), so the cost is
+/// linear in the size of the chain, where repeated extends cost its square for a chain whose
+/// links each bring new sources. `done_with(i)` is called once map i (i >= 1) is needed no more.
+/// Fails as extends does; nothing is undone then.
+Status compose_chain(std::span<SourceMap* const> chain,
+                     const std::function<void(std::size_t)>& done_with);
+
+/// How the source or name indices of a previous map become indices of the composed map: through
+/// a table with one slot per index, or unchanged below a bound.
+class IndexTranslation {
+ public:
+  /// Index i becomes `table[i]`; indices past the table are out of range.
+  static IndexTranslation through(std::span<const uint32_t> table) {
+    return IndexTranslation(table.data(), table.size());
+  }
+
+  /// Every index below `count` stays as it is.
+  static IndexTranslation unchanged(std::size_t count) { return IndexTranslation(nullptr, count); }
+
+  bool covers(uint32_t index) const { return index < count_; }
+  uint32_t operator()(uint32_t index) const { return table_ == nullptr ? index : table_[index]; }
+
+ private:
+  IndexTranslation(const uint32_t* table, std::size_t count) : table_(table), count_(count) {}
+
+  const uint32_t* table_;
+  std::size_t count_;
 };
 
-/// The first steps of extends: adds the sources, names and contents of `previous` to `map` and
-/// returns where each went. Fails as set_source_content fails.
-Result<CompositionTables, SourceMapError> add_tables_of(SourceMap& map, const SourceMap& previous);
+/// The mappings step of extends alone: every original position of `map` is replaced by what
+/// `previous` maps it to, with the found source and name indices translated by `sources` and
+/// `names`. Fails with SourceIndexOutOfRange or NameIndexOutOfRange when a found index is not
+/// covered; the tables of both maps are not touched.
+Status remap_mappings(SourceMap& map, SourceMap& previous, const IndexTranslation& sources,
+                      const IndexTranslation& names);
 
-/// The last step of extends: remaps every entry of `map` through `previous`, in order, sorting
-/// the looked-up lines of `previous`; the first entry that `previous` cannot map fails the call.
-Status remap_entries(SourceMap& map, SourceMap& previous, const CompositionTables& tables);
+/// A way to run the mappings step of one link: remap_mappings, or a caller's own that gives the
+/// same result (such as remap_range over parts of the map, on several threads).
+using RemapLink =
+    std::function<Status(SourceMap& map, SourceMap& previous, const IndexTranslation& sources,
+                         const IndexTranslation& names)>;
+
+/// compose_chain with the mappings step of every link run by `remap`.
+Status compose_chain(std::span<SourceMap* const> chain,
+                     const std::function<void(std::size_t)>& done_with, const RemapLink& remap);
 
 /// Readies `previous` for remap_range: true when no remapping through it can fail, after
-/// sorting the lines of `previous` that the entries of `map` look up. When false, remap_entries
+/// sorting the lines of `previous` that the entries of `map` look up. When false, remap_mappings
 /// must be used instead, as it stops at the failing entry.
-bool prepare_remap_in_ranges(const SourceMap& map, SourceMap& previous);
+bool prepare_remap_in_ranges(const SourceMap& map, SourceMap& previous,
+                             const IndexTranslation& sources, const IndexTranslation& names);
 
-/// The second half of prepare_remap_in_ranges alone, for a caller that knows every index of
-/// `previous` to lie inside its tables, as in every map that add_vlq_map or extends made: sorts
-/// the lines of `previous` that the entries of `map` look up, as the lookups would.
+/// The second half of prepare_remap_in_ranges alone, for a caller that knows every index found
+/// in `previous` to be covered, as in a chain of maps that add_vlq_map or a composition made:
+/// sorts the lines of `previous` that the entries of `map` look up, as the lookups would.
 void sort_looked_up_lines(const SourceMap& map, SourceMap& previous);
 
 /// Remaps entries `begin` to `end` of `map`'s entries (in the order of all_entries) through
-/// `previous`, exactly as remap_entries does; disjoint ranges may be remapped at the same time.
-/// Requires a true prepare_remap_in_ranges since the last change to either map.
-void remap_range(SourceMap& map, const SourceMap& previous, const CompositionTables& tables,
-                 std::size_t begin, std::size_t end);
+/// `previous`, exactly as remap_mappings does; disjoint ranges may be remapped at the same time.
+/// Requires `previous` readied by prepare_remap_in_ranges (or sort_looked_up_lines, with its
+/// condition) since the last change to either map.
+void remap_range(SourceMap& map, const SourceMap& previous, const IndexTranslation& sources,
+                 const IndexTranslation& names, std::size_t begin, std::size_t end);
 
 }  // namespace zenvora::sourcemap
