@@ -1,6 +1,10 @@
 #include "background_release.h"
 
+#include "zenvora/core/thread_pool.h"
+
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace zenvora::core {
@@ -17,6 +21,13 @@ struct ReleaseTask {
 }  // namespace
 
 void BackgroundRelease::release(sourcemap::SourceMap&& map) {
+  // A small map is freed in microseconds, less than waking a pool worker for it takes.
+  std::size_t bytes = map.mapping_lines.capacity_bytes();
+  for (const std::string& content : map.sources_content) bytes += content.capacity();
+  if (bytes < kPoolMinimumBytes) {
+    const sourcemap::SourceMap released = std::move(map);
+    return;
+  }
   group_.run(ReleaseTask{std::make_shared<sourcemap::SourceMap>(std::move(map))});
 }
 

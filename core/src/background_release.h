@@ -7,8 +7,8 @@
 namespace zenvora::core {
 
 /// Releases maps on the thread pool while the caller carries on: freeing a large map takes
-/// milliseconds on one thread. Every map handed over is released by the time `wait` (or the
-/// destructor) returns.
+/// milliseconds on one thread. Small maps are released at once on the calling thread. Every map
+/// handed over is released by the time `wait` (or the destructor) returns.
 class BackgroundRelease {
  public:
   BackgroundRelease() = default;

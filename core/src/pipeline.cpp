@@ -35,9 +35,10 @@ void read_into(const TakeText& take_text, std::size_t index, std::optional<ReadO
 }
 
 Result<std::vector<record::VlqMap>, ReadFailure> read_all(std::size_t count,
-                                                          const TakeText& take_text) {
+                                                          const TakeText& take_text,
+                                                          std::size_t total_bytes) {
   std::vector<std::optional<ReadOutcome>> outcomes(count);
-  parallel_for_index(count,
+  parallel_for_index(count, total_bytes,
                      [&](std::size_t index) { read_into(take_text, index, outcomes[index]); });
 
   // Scanning in index order reports the lowest failing index, whatever the scheduling was.
@@ -62,7 +63,12 @@ BuildStageOutcome build_all(std::span<const VlqMapView> views) {
   BuildStageOutcome outcome;
   outcome.maps.resize(views.size());
   FirstFailure failure;
-  parallel_for_index(views.size(), [&](std::size_t index) {
+  std::size_t total_bytes = 0;
+  for (const VlqMapView& view : views) {
+    total_bytes += view.mappings.size();
+    for (const std::string_view content : view.sources_content) total_bytes += content.size();
+  }
+  parallel_for_index(views.size(), total_bytes, [&](std::size_t index) {
     if (failure.stop_requested()) return;
     MapResult built = build_map(views[index]);
     if (!built.ok()) {
@@ -84,9 +90,10 @@ BuildStageOutcome build_all(std::span<const VlqMapView> views) {
 }  // namespace
 
 Result<std::vector<record::VlqMap>, ReadFailure> read_records(std::size_t count,
-                                                              const TakeText& take_text) {
+                                                              const TakeText& take_text,
+                                                              std::size_t total_bytes) {
   // The stage's own lists can run out of memory too; no text is to blame then.
-  return on_out_of_memory([&] { return read_all(count, take_text); },
+  return on_out_of_memory([&] { return read_all(count, take_text, total_bytes); },
                           []() -> Result<std::vector<record::VlqMap>, ReadFailure> {
                             return ReadFailure{0, std::nullopt};
                           });

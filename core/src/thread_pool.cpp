@@ -25,6 +25,12 @@ void parallel_for_index(std::size_t count, const std::function<void(std::size_t)
                     });
 }
 
+void parallel_for_index(std::size_t count, std::size_t work_bytes,
+                        const std::function<void(std::size_t)>& body) {
+  if (work_bytes >= kPoolMinimumBytes) return parallel_for_index(count, body);
+  for (std::size_t i = 0; i < count; ++i) body(i);
+}
+
 std::size_t pool_threads() noexcept {
   // A tbb::global_control limit does not change the arena's own concurrency, only how many
   // threads join it.

@@ -50,5 +50,23 @@ TEST(ParallelForIndex, ReturnsOnlyWhenEveryElementHasFinished) {
   EXPECT_EQ(finished.load(), 64);
 }
 
+TEST(ParallelForIndex, KeepsASmallInputOnTheCallingThreadInOrder) {
+  std::vector<std::size_t> order;
+  const std::thread::id caller = std::this_thread::get_id();
+  bool all_here = true;
+  parallel_for_index(100, kPoolMinimumBytes - 1, [&](std::size_t index) {
+    all_here = all_here && std::this_thread::get_id() == caller;
+    order.push_back(index);
+  });
+  EXPECT_TRUE(all_here);
+  ASSERT_EQ(order.size(), 100u);
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
+
+  std::vector<std::atomic<int>> visits(1000);
+  parallel_for_index(visits.size(), kPoolMinimumBytes,
+                     [&](std::size_t index) { visits[index].fetch_add(1); });
+  for (const std::atomic<int>& visit : visits) EXPECT_EQ(visit.load(), 1);
+}
+
 }  // namespace
 }  // namespace zenvora::core

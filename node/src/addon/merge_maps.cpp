@@ -122,12 +122,17 @@ core::InputText to_padded_utf8(std::u16string_view units) {
 Result<std::vector<record::VlqMap>, NodeApiError> input_records(napi_env env, napi_value argument) {
   ZV_ASSIGN_OR_RETURN(auto texts, read_array_texts(env, argument));
   if (texts.empty()) return NodeApiError(napi_invalid_arg, "Given array is empty");
-  auto records = core::read_records(texts.size(), [&texts](std::size_t index) {
-    Utf16Text& text = texts[index];
-    core::InputText utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length));
-    text.units.reset();
-    return utf8;
-  });
+  std::size_t total_units = 0;
+  for (const Utf16Text& text : texts) total_units += text.length;
+  auto records = core::read_records(
+      texts.size(),
+      [&texts](std::size_t index) {
+        Utf16Text& text = texts[index];
+        core::InputText utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length));
+        text.units.reset();
+        return utf8;
+      },
+      total_units);
   if (!records) return read_error(records.error());
   return std::move(records).value();
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,9 +51,11 @@ struct ReadFailure {
 
 /// Takes and reads texts 0 to `count` - 1 on the pool; record i comes from text i. Fails with
 /// the lowest failing index, whatever the scheduling was. Memory running out while a text is
-/// taken or read fails that index without a fault.
-Result<std::vector<record::VlqMap>, ReadFailure> read_records(std::size_t count,
-                                                              const TakeText& take_text);
+/// taken or read fails that index without a fault. `total_bytes`, the texts' size when known,
+/// keeps a small input on the calling thread (see kPoolMinimumBytes).
+Result<std::vector<record::VlqMap>, ReadFailure> read_records(
+    std::size_t count, const TakeText& take_text,
+    std::size_t total_bytes = std::numeric_limits<std::size_t>::max());
 
 /// The views of `records`, in order, borrowing their texts (see to_view).
 std::vector<VlqMapView> to_views(const std::vector<record::VlqMap>& records);
