@@ -77,11 +77,31 @@ function printScaling(native) {
   }
 }
 
+const NATIVE_STAGES = ['from_json', 'build_map', 'extends_chain', 'write_vlq', 'to_json', 'native_total'];
+
+// The native stages again with the pool limited to two threads (tbb::global_control), beside
+// the same stages with all threads, for the cases of the targets.
+function printTwoThreadStages(native) {
+  const names = ['bundle-then-minify', 'two-minifiers', 'chain-1MB', 'chain-0.1MB'];
+  const two = runCoreBench(`^stage/(${names.join('|')})/`, 2);
+  console.log('\nNative stages, all threads / two threads (ms):');
+  console.log(`  ${'case'.padEnd(20)}${NATIVE_STAGES.map((stage) => stage.padStart(15)).join('')}`);
+  for (const name of names) {
+    const cell = (stage) => {
+      const all = native.get(`stage/${name}/${stage}`);
+      const limited = two.get(`stage/${name}/${stage}`);
+      return `${all?.toFixed(1) ?? '-'} / ${limited?.toFixed(1) ?? '-'}`.padStart(15);
+    };
+    console.log(`  ${name.padEnd(20)}${NATIVE_STAGES.map(cell).join('')}`);
+  }
+}
+
 /** Prints the breakdown of every case and the scaling of the parallel stages. */
 async function breakdown() {
   const native = runCoreBench();
   console.log('Breakdown of one mergeMaps + toString (native stages timed alone in zv_core_bench):');
   for (const name of Object.keys(CASES)) printCase(name, native, await jsSideTimings(readCase(name)));
+  printTwoThreadStages(native);
   printScaling(native);
 }
 

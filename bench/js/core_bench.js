@@ -7,10 +7,10 @@ const { execFileSync } = require('node:child_process');
 const { DATA_DIR } = require('./case_files');
 const { CORE_BENCH_PATH } = require('./build_dir');
 
-function runCoreBench(filter = '^(stage|read_build|pool_control)/') {
+function runCoreBench(filter = '^(stage|read_build|pool_control)/', threads = 0) {
   const output = execFileSync(
     CORE_BENCH_PATH,
-    [`--data_dir=${DATA_DIR}`, `--benchmark_filter=${filter}`, '--benchmark_format=json'],
+    [`--data_dir=${DATA_DIR}`, `--benchmark_filter=${filter}`, '--benchmark_format=json', `--threads=${threads}`],
     { encoding: 'utf8', maxBuffer: 64 << 20, stdio: ['ignore', 'pipe', 'inherit'] },
   );
   const timings = new Map();
