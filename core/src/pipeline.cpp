@@ -23,6 +23,12 @@ namespace {
 using sourcemap::SourceMap;
 using ReadOutcome = Result<record::VlqMap, record::VlqMapReadFault>;
 
+std::size_t total_size(const std::vector<std::string>& texts) noexcept {
+  std::size_t bytes = 0;
+  for (const std::string& text : texts) bytes += text.size();
+  return bytes;
+}
+
 ReadOutcome take_and_read(const TakeText& take_text, std::size_t index) {
   const InputText text = take_text(index);
   return record::from_json_padded(text.data, text.length, text.capacity);
@@ -152,7 +158,20 @@ MapResult merge_maps(std::span<const VlqMapView> views) {
 }
 
 sourcemap::EncodedMap encode_map(SourceMap& map) {
-  return sourcemap::EncodedMap{write_mappings(map), map.names, map.sources, map.sources_content};
+  sourcemap::EncodedMap encoded;
+  // The tables are copied while the mappings text is written: the contents alone can be
+  // megabytes. Neither task touches what the other writes.
+  const std::size_t table_bytes = total_size(map.sources_content);
+  parallel_for_index(2, table_bytes, [&](std::size_t task) {
+    if (task == 0) {
+      encoded.mappings = write_mappings(map);
+    } else {
+      encoded.names = map.names;
+      encoded.sources = map.sources;
+      encoded.sources_content = map.sources_content;
+    }
+  });
+  return encoded;
 }
 
 Result<std::string, BindingError> encode_document(NativeSourceMap& record) {
