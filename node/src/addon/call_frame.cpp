@@ -2,13 +2,17 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "utf16_text.h"
 #include "zenvora/core/binding_error.h"
+#include "zenvora/core/thread_pool.h"
 
 namespace zenvora::binding {
 namespace {
@@ -73,6 +77,29 @@ struct Utf16Units {
   std::unique_ptr<char16_t[]> units;
 };
 
+// A long document is converted in pieces of this many bytes on the pool.
+constexpr std::size_t kConversionPieceBytes = std::size_t{1} << 20;
+
+/// The UTF-16 form of the non-ASCII UTF-8 `text` in `units` (sized here), converted in pieces on
+/// the pool, and its length; nothing when `text` is not valid UTF-8.
+std::optional<std::size_t> widen_in_pieces(std::string_view text,
+                                           std::unique_ptr<char16_t[]>& units) {
+  const std::vector<std::size_t> cuts = utf8_conversion_cuts(text, kConversionPieceBytes);
+  const auto piece = [&](std::size_t i) { return text.substr(cuts[i], cuts[i + 1] - cuts[i]); };
+  std::vector<std::size_t> offsets(cuts.size(), 0);
+  core::parallel_for_index(cuts.size() - 1, text.size(),
+                           [&](std::size_t i) { offsets[i + 1] = utf16_length(piece(i)); });
+  for (std::size_t i = 1; i < offsets.size(); ++i) offsets[i] += offsets[i - 1];
+  units = std::make_unique_for_overwrite<char16_t[]>(offsets.back());
+  std::vector<uint8_t> valid(cuts.size() - 1, 0);
+  core::parallel_for_index(valid.size(), text.size(), [&](std::size_t i) {
+    const auto written = utf8_to_utf16(piece(i), units.get() + offsets[i]);
+    valid[i] = written && *written == offsets[i + 1] - offsets[i];
+  });
+  if (std::find(valid.begin(), valid.end(), 0) != valid.end()) return std::nullopt;
+  return offsets.back();
+}
+
 napi_status create_string_taking(napi_env env, std::string text, napi_value* value) {
   static const auto latin1 =
       find_external_string_maker<char>("node_api_create_external_string_latin1");
@@ -87,8 +114,7 @@ napi_status create_string_taking(napi_env env, std::string text, napi_value* val
     return napi_create_string_latin1(env, owner->data(), owner->size(), value);
   }
   auto owner = std::make_unique<Utf16Units>();
-  owner->units = std::make_unique_for_overwrite<char16_t[]>(text.size());
-  const auto length = utf8_to_utf16(text, owner->units.get());
+  const auto length = widen_in_pieces(text, owner->units);
   if (!length) return napi_create_string_utf8(env, text.data(), text.size(), value);
   // The UTF-8 text is released before V8 gets the string, so that both are not held at once.
   std::string().swap(text);

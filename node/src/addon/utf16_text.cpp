@@ -157,4 +157,28 @@ std::vector<std::size_t> conversion_cuts(std::u16string_view text, std::size_t p
   return cuts;
 }
 
+std::vector<std::size_t> utf8_conversion_cuts(std::string_view text, std::size_t piece_bytes) {
+  std::vector<std::size_t> cuts{0};
+  std::size_t cut = piece_bytes;
+  while (cut < text.size()) {
+    // A piece must not start inside a sequence: a continuation byte belongs to the one before.
+    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+    if (cut >= text.size()) break;
+    cuts.push_back(cut);
+    cut += piece_bytes;
+  }
+  cuts.push_back(text.size());
+  return cuts;
+}
+
+std::size_t utf16_length(std::string_view text) noexcept {
+  std::size_t units = 0;
+  for (const char byte : text) {
+    const auto value = static_cast<unsigned char>(byte);
+    // Every byte but a continuation byte starts a unit; a four-byte lead starts two.
+    units += static_cast<std::size_t>((value & 0xC0) != 0x80) + (value >= 0xF0);
+  }
+  return units;
+}
+
 }  // namespace zenvora::binding

@@ -39,6 +39,15 @@ Utf8Measure measure_utf8(std::u16string_view text) noexcept;
 /// ends with text.size().
 std::vector<std::size_t> conversion_cuts(std::u16string_view text, std::size_t piece_units);
 
+/// Positions at which the UTF-8 `text` can be cut into pieces of about `piece_bytes` bytes that
+/// utf8_to_utf16 converts apart to the same units as the whole: never before a continuation
+/// byte. Starts with 0 and ends with text.size().
+std::vector<std::size_t> utf8_conversion_cuts(std::string_view text, std::size_t piece_bytes);
+
+/// The units that utf8_to_utf16 writes for `text` when it is valid UTF-8: one per sequence, two
+/// for a four-byte one. For invalid text it is no fewer than the units written before the fault.
+std::size_t utf16_length(std::string_view text) noexcept;
+
 /// True when every byte of `text` is below 0x80, so that its Latin-1 reading is its UTF-8 one.
 bool is_ascii(std::string_view text) noexcept;
 

@@ -142,6 +142,26 @@ TEST(Utf8ToUtf16, RefusesInvalidText) {
   }
 }
 
+TEST(Utf8ConversionCuts, PiecesConvertToTheUnitsOfTheWhole) {
+  // Sequences of every length, ending near and across the piece boundaries.
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+    const std::vector<std::size_t> cuts = utf8_conversion_cuts(text, piece);
+    ASSERT_EQ(cuts.front(), 0u);
+    ASSERT_EQ(cuts.back(), text.size());
+    std::u16string joined;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      const std::string_view part = std::string_view(text).substr(cuts[i], cuts[i + 1] - cuts[i]);
+      const auto units = widen(std::string(part));
+      ASSERT_TRUE(units.has_value()) << "piece " << i << " of " << piece;
+      EXPECT_EQ(units->size(), utf16_length(part));
+      joined += *units;
+    }
+    EXPECT_EQ(joined, widen(text)) << piece;
+  }
+}
+
 TEST(IsAscii, LooksAtEveryByte) {
   EXPECT_TRUE(is_ascii(""));
   EXPECT_TRUE(is_ascii(std::string(100, 'a')));
