@@ -18,6 +18,16 @@ function makeSources(random, { count, lineCount, extension, wideEvery = 0 }) {
   return files;
 }
 
+/** The bundler's map of `files`, with their contents. */
+function bundleText(files, bundled) {
+  return mapText({
+    file: 'bundle.js',
+    lines: bundled,
+    sources: files.map((f) => f.path),
+    sourcesContent: files.map((f) => f.content),
+  });
+}
+
 /**
  * A bundler's map over 100 sources with their contents (some holding text above U+00FF) and a
  * minifier's map of the bundle on a few very long lines.
@@ -31,12 +41,7 @@ function bundleThenMinify({ count = 100, lineCount = 600 } = {}) {
     name: 'bundle-then-minify',
     texts: [
       mapText({ file: 'bundle.min.js', lines: minified, sources: ['bundle.js'] }),
-      mapText({
-        file: 'bundle.js',
-        lines: bundled,
-        sources: files.map((f) => f.path),
-        sourcesContent: files.map((f) => f.content),
-      }),
+      bundleText(files, bundled),
     ],
   };
 }
@@ -53,12 +58,7 @@ function bundleTwoMinifiers({ count = 100, lineCount = 600 } = {}) {
     texts: [
       mapText({ file: 'bundle.min.min.js', lines: again, sources: ['bundle.min.js'] }),
       mapText({ file: 'bundle.min.js', lines: minified, sources: ['bundle.js'] }),
-      mapText({
-        file: 'bundle.js',
-        lines: bundled,
-        sources: files.map((f) => f.path),
-        sourcesContent: files.map((f) => f.content),
-      }),
+      bundleText(files, bundled),
     ],
   };
 }
