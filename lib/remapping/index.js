@@ -1,0 +1,153 @@
+'use strict';
+// zenvora-sourcemap/remapping: composes a tree of source maps that a loader callback walks,
+// with the results of @jridgewell/remapping. The loader runs here, on the JavaScript thread;
+// reading, decoding and tracing the maps is native.
+const path = require('node:path');
+const native = require(path.join(__dirname, '..', '..', 'build', 'release', 'zenvora_remapping.node'));
+const { resolveUri, resolveSources } = require('./resolve_uri');
+
+/** The composed map; `toString()` gives its JSON text. */
+class SourceMap {
+  constructor(fields, options) {
+    const [file, mappings, names, sources, sourcesContent, ignoreList] = fields;
+    this.version = 3;
+    this.file = file;
+    this.mappings = options.decodedMappings ? decodedLines(mappings) : mappings;
+    this.names = names;
+    this.ignoreList = ignoreList;
+    this.sourceRoot = undefined;
+    this.sources = sources;
+    if (!options.excludeContent) this.sourcesContent = sourcesContent;
+  }
+
+  toString() {
+    return JSON.stringify(this);
+  }
+}
+
+/** Arrays of segments from the native flat form: per segment its field count, then fields. */
+function decodedLines([fields, segmentsPerLine]) {
+  const lines = new Array(segmentsPerLine.length);
+  let at = 0;
+  for (let line = 0; line < segmentsPerLine.length; line++) {
+    const segments = new Array(segmentsPerLine[line]);
+    for (let i = 0; i < segments.length; i++) {
+      const count = fields[at];
+      segments[i] = Array.from(fields.subarray(at + 1, at + 1 + count));
+      at += 1 + count;
+    }
+    lines[line] = segments;
+  }
+  return lines;
+}
+
+function mapText(map, label) {
+  if (typeof map === 'string') return map;
+  if (map === null || typeof map !== 'object') {
+    throw new Error(`${label} is not a source map: give an object or a JSON string`);
+  }
+  return JSON.stringify(map);
+}
+
+/**
+ * The walk's state: every map read so far in the order met (the native side names a failing
+ * map by this order) and the children of each.
+ */
+class TreeWalk {
+  constructor(loader) {
+    this.loader = loader;
+    this.documents = [];
+    this.children = [];
+    this.labels = [];
+  }
+
+  /** Reads one map: its index in the walk, and its sources as the loader sees them. */
+  read(map, mapUrl, label) {
+    let read;
+    try {
+      read = native.read(mapText(map, label));
+    } catch (error) {
+      throw new Error(`${label} ${error.message}`);
+    }
+    const [document, isIndexMap, groups] = read;
+    let sources = groups.flatMap(([sourceRoot, list]) => resolveSources(list, sourceRoot, mapUrl));
+    // An index map is traced as its flattened form, whose sources resolve once more.
+    if (isIndexMap) sources = sources.map((source) => resolveUri(source, ''));
+    const index = this.documents.length;
+    this.documents.push(document);
+    this.children.push(null);
+    this.labels.push(label);
+    return { index, sources };
+  }
+
+  /** Calls the loader for every source of the map, depth first, and records what it gave. */
+  descend(read, importer, importerDepth) {
+    const depth = importerDepth + 1;
+    this.children[read.index] = read.sources.map((resolved) => {
+      const ctx = { importer, depth, source: resolved || '', content: undefined, ignore: undefined };
+      const loaded = this.loader(ctx.source, ctx);
+      const { source, content, ignore } = ctx;
+      if (loaded) {
+        const label = `the map loaded for ${JSON.stringify(source)} (a source of ${importer ? JSON.stringify(importer) : 'the input map'})`;
+        const child = this.read(loaded, source, label);
+        this.descend(child, source, depth);
+        return child.index;
+      }
+      return [leafText(source), leafContent(content), ignore === undefined ? undefined : !!ignore];
+    });
+  }
+}
+
+function leafText(source) {
+  if (typeof source === 'string') return source;
+  return source ? String(source) : '';
+}
+
+function leafContent(content) {
+  if (content === undefined || content === null || typeof content === 'string') return content;
+  return String(content);
+}
+
+function inputLabel(index, count) {
+  return count === 1 ? 'the input map' : `input map ${index}`;
+}
+
+/**
+ * Traces the mappings of `input` (one map, or an array of maps with the latest
+ * transformation first) through the maps that `loader` returns for its sources, down to the
+ * original sources.
+ */
+function remapping(input, loader, options) {
+  const opts =
+    typeof options === 'object' && options !== null
+      ? options
+      : { excludeContent: !!options, decodedMappings: false };
+  const inputs = Array.isArray(input) ? input : [input];
+  if (inputs.length === 0) throw new Error('remapping needs at least one map');
+  const walk = new TreeWalk(loader);
+  const reads = inputs.map((map, i) => walk.read(map, '', inputLabel(i, inputs.length)));
+  const last = reads.pop();
+  for (let i = 0; i < reads.length; i++) {
+    if (reads[i].sources.length > 1) {
+      throw new Error(
+        `Transformation map ${i} must have exactly one source file.\n` +
+          'Did you specify these with the most recent transformation maps first?',
+      );
+    }
+    walk.children[i] = [i + 1];
+  }
+  walk.descend(last, '', 0);
+  let fields;
+  try {
+    fields = native.trace(walk.documents, walk.children, !!opts.excludeContent, !!opts.decodedMappings);
+  } catch (error) {
+    if (error.mapIndex === undefined) throw error;
+    throw new Error(`${walk.labels[error.mapIndex]} ${error.message}`);
+  }
+  return new SourceMap(fields, opts);
+}
+
+module.exports = remapping;
+module.exports.default = remapping;
+module.exports.remapping = remapping;
+module.exports.SourceMap = SourceMap;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <node_api.h>
+
+#include "zenvora/remap/map_document.h"
+
+namespace zenvora::remapping {
+
+/// The tag that marks an external made by `read`, so that `trace` takes no other.
+inline constexpr napi_type_tag kDocumentTag = {0x7a656e766f72612dULL, 0x72656d6170646f63ULL};
+
+/// `read(text)`: parses one map text and returns [document, isIndexMap, groups], each group
+/// [sourceRoot or undefined, sources (string or null each)], for the loader walk. Throws an
+/// Error saying what is wrong with the text.
+napi_value read_method(napi_env env, napi_callback_info info);
+
+/// The document behind an external made by `read`, or nullptr (with an exception pending).
+const remap::MapDocument* document_of(napi_env env, napi_value value);
+
+}  // namespace zenvora::remapping

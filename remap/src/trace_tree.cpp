@@ -1,0 +1,274 @@
+#include "zenvora/remap/trace_tree.h"
+
+#include <algorithm>
+#include <span>
+#include <unordered_map>
+#include <utility>
+
+#include "zenvora/core/thread_pool.h"
+
+namespace zenvora::remap {
+namespace {
+
+using sourcemap::Mapping;
+using sourcemap::OriginalLocation;
+using sourcemap::SourceMap;
+
+constexpr int64_t kUnknown = -1;
+constexpr int64_t kNoName = -2;
+
+/// The entries of generated line `line` of `map` in column order (empty past the last line).
+std::span<const Mapping> sorted_line(SourceMap& map, uint32_t line) {
+  if (line >= map.mapping_lines.size()) return {};
+  sourcemap::MappingLine& entries = map.mapping_lines[line];
+  entries.ensure_sorted();
+  return entries.entries;
+}
+
+/// The segment a lookup of `column` finds on a sorted line: the first one at the column, else
+/// the last one before it; nullptr when every segment lies after it.
+const Mapping* find_segment(std::span<const Mapping> line, uint32_t column) {
+  const auto after = std::lower_bound(
+      line.begin(), line.end(), column,
+      [](const Mapping& entry, uint32_t wanted) { return entry.generated_column < wanted; });
+  if (after != line.end() && after->generated_column == column) return &*after;
+  if (after == line.begin()) return nullptr;
+  return &*(after - 1);
+}
+
+/// A leaf with the importing map's defaults filled in.
+struct ResolvedLeaf {
+  std::string_view source;
+  std::optional<std::string_view> content;
+  bool ignore = false;
+  int64_t output_source = kUnknown;
+};
+
+/// Where a trace ends: a leaf and a position in it, with the name picked on the way (an index
+/// into a map's names, or none), or only a generated column.
+struct Traced {
+  enum class Outcome : uint8_t { Dropped, Sourceless, Original } outcome;
+  uint32_t leaf = 0;
+  uint32_t line = 0;
+  uint32_t column = 0;
+  uint32_t name_map = 0;
+  int64_t name = kNoName;
+};
+
+/// Builds the composed map segment by segment, skipping what adds nothing, as a generator
+/// that receives segments in order does.
+class OutputBuilder {
+ public:
+  OutputBuilder(RemapResult& result, std::vector<ResolvedLeaf>& leaves)
+      : result_(result), leaves_(leaves), name_cache_(result.decoded.size()) {
+    for (std::size_t i = 0; i < result.decoded.size(); ++i) {
+      name_cache_[i].assign(result.decoded[i].segments.names.size(), kUnknown);
+    }
+  }
+
+  void add(uint32_t line, uint32_t column, const Traced& traced) {
+    if (traced.outcome == Traced::Outcome::Sourceless) {
+      add_sourceless(line, column);
+      return;
+    }
+    ResolvedLeaf& leaf = leaves_[traced.leaf];
+    if (leaf.source.empty()) {
+      // An empty source traces as no source; an ignored one still enters the source list.
+      add_sourceless(line, column);
+      if (leaf.ignore) mark_ignored(source_of(leaf));
+      return;
+    }
+    const uint32_t source = source_of(leaf);
+    const int64_t name = output_name(traced.name_map, traced.name);
+    add_original(line, Mapping::with_original(
+                           column, OriginalLocation{traced.line, traced.column, source,
+                                                    name < 0 ? std::nullopt
+                                                             : std::optional<uint32_t>(
+                                                                   static_cast<uint32_t>(name))}));
+    if (leaf.content) result_.contents[source] = leaf.content;
+    if (leaf.ignore) mark_ignored(source);
+  }
+
+ private:
+  const Mapping* last_on_line(uint32_t line) const {
+    if (line >= result_.lines.mapping_lines.size()) return nullptr;
+    const auto& entries = result_.lines.mapping_lines[line].entries;
+    return entries.empty() ? nullptr : &entries.back();
+  }
+
+  void add_sourceless(uint32_t line, uint32_t column) {
+    const Mapping* last = last_on_line(line);
+    // A line starts without a source, and a run of such segments says nothing new.
+    if (last == nullptr || !last->has_original()) return;
+    result_.lines.line_at(line).add_mapping(Mapping::generated_only(column));
+  }
+
+  void add_original(uint32_t line, const Mapping& mapping) {
+    const Mapping* last = last_on_line(line);
+    if (last != nullptr && last->has_original() && last->source() == mapping.source() &&
+        last->original_line() == mapping.original_line() &&
+        last->original_column() == mapping.original_column() &&
+        last->has_name() == mapping.has_name() &&
+        (!mapping.has_name() || last->name() == mapping.name())) {
+      return;
+    }
+    result_.lines.line_at(line).add_mapping(mapping);
+  }
+
+  uint32_t source_of(ResolvedLeaf& leaf) {
+    if (leaf.output_source == kUnknown) {
+      auto [it, inserted] =
+          source_index_.try_emplace(leaf.source, static_cast<uint32_t>(result_.sources.size()));
+      if (inserted) {
+        result_.sources.push_back(leaf.source);
+        result_.contents.emplace_back();
+      }
+      leaf.output_source = it->second;
+    }
+    return static_cast<uint32_t>(leaf.output_source);
+  }
+
+  int64_t output_name(uint32_t map, int64_t name) {
+    if (name < 0) return kNoName;
+    int64_t& cached = name_cache_[map][static_cast<std::size_t>(name)];
+    if (cached == kUnknown) {
+      const std::string& text = result_.decoded[map].segments.names[static_cast<std::size_t>(name)];
+      if (text.empty()) {
+        cached = kNoName;
+      } else {
+        auto [it, inserted] =
+            name_index_.try_emplace(text, static_cast<uint32_t>(result_.names.size()));
+        if (inserted) result_.names.push_back(text);
+        cached = it->second;
+      }
+    }
+    return cached;
+  }
+
+  void mark_ignored(uint32_t source) {
+    if (source >= ignored_.size()) ignored_.resize(source + 1);
+    if (ignored_[source]) return;
+    ignored_[source] = true;
+    result_.ignore_list.push_back(source);
+  }
+
+  RemapResult& result_;
+  std::vector<ResolvedLeaf>& leaves_;
+  std::vector<std::vector<int64_t>> name_cache_;
+  std::unordered_map<std::string_view, uint32_t> source_index_;
+  std::unordered_map<std::string_view, uint32_t> name_index_;
+  std::vector<bool> ignored_;
+};
+
+class Tracer {
+ public:
+  Tracer(const Tree& tree, RemapResult& result) : tree_(tree), result_(result) {}
+
+  Result<void, TreeError> run() {
+    if (auto leaves = resolve_leaves(); !leaves) return std::move(leaves).error();
+    OutputBuilder output(result_, leaves_);
+    SourceMap& root = result_.decoded[0].segments;
+    for (std::size_t line = 0; line < root.mapping_lines.size(); ++line) {
+      const auto line_number = static_cast<uint32_t>(line);
+      for (const Mapping& entry : sorted_line(root, line_number)) {
+        auto traced = trace(entry);
+        if (!traced) return std::move(traced).error();
+        if (traced.value().outcome == Traced::Outcome::Dropped) continue;
+        output.add(line_number, entry.generated_column, traced.value());
+      }
+    }
+    return {};
+  }
+
+ private:
+  Result<void, TreeError> resolve_leaves() {
+    leaves_.resize(tree_.leaves.size());
+    for (std::size_t m = 0; m < tree_.maps.size(); ++m) {
+      const std::vector<Child>& children = tree_.maps[m].children;
+      const DecodedMap& decoded = result_.decoded[m];
+      for (std::size_t slot = 0; slot < children.size(); ++slot) {
+        const Child child = children[slot];
+        if (child.kind == Child::Kind::Map) {
+          if (child.index >= tree_.maps.size() || child.index <= m) {
+            return TreeError{m, "leads to a map that is not below it in the tree"};
+          }
+          continue;
+        }
+        if (child.index >= tree_.leaves.size()) return TreeError{m, "leads to a missing leaf"};
+        const Leaf& leaf = tree_.leaves[child.index];
+        ResolvedLeaf& resolved = leaves_[child.index];
+        resolved.source = leaf.source;
+        if (leaf.content) {
+          resolved.content =
+              *leaf.content ? std::optional<std::string_view>(**leaf.content) : std::nullopt;
+        } else if (slot < decoded.contents.size()) {
+          resolved.content = decoded.contents[slot];
+        }
+        resolved.ignore =
+            leaf.ignore ? *leaf.ignore : slot < decoded.ignored.size() && decoded.ignored[slot];
+      }
+    }
+    return {};
+  }
+
+  Result<Traced, TreeError> trace(const Mapping& entry) {
+    if (!entry.has_original()) return Traced{Traced::Outcome::Sourceless};
+    Traced traced{Traced::Outcome::Original};
+    std::size_t map = 0;
+    uint32_t slot = entry.source();
+    traced.line = entry.original_line();
+    traced.column = entry.original_column();
+    if (entry.has_name()) traced.name = entry.name();
+    for (;;) {
+      const std::vector<Child>& children = tree_.maps[map].children;
+      if (slot >= children.size()) {
+        return TreeError{map, "mappings: a segment names source " + std::to_string(slot) +
+                                  ", past the end of sources"};
+      }
+      const Child child = children[slot];
+      if (child.kind == Child::Kind::Leaf) {
+        traced.leaf = child.index;
+        return traced;
+      }
+      map = child.index;
+      const Mapping* found =
+          find_segment(sorted_line(result_.decoded[map].segments, traced.line), traced.column);
+      if (found == nullptr) return Traced{Traced::Outcome::Dropped};
+      if (!found->has_original()) return Traced{Traced::Outcome::Sourceless};
+      if (found->has_name()) {
+        traced.name_map = static_cast<uint32_t>(map);
+        traced.name = found->name();
+      }
+      slot = found->source();
+      traced.line = found->original_line();
+      traced.column = found->original_column();
+    }
+  }
+
+  const Tree& tree_;
+  RemapResult& result_;
+  std::vector<ResolvedLeaf> leaves_;
+};
+
+}  // namespace
+
+Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
+  if (tree.maps.empty()) return TreeError{0, "the tree holds no map"};
+  std::vector<std::optional<Result<DecodedMap, std::string>>> decoded(tree.maps.size());
+  core::parallel_for_index(tree.maps.size(), [&](std::size_t i) {
+    const TreeMap& map = tree.maps[i];
+    decoded[i].emplace(decode_document(*map.document, map.children.size()));
+  });
+  RemapResult result;
+  result.decoded.reserve(decoded.size());
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    if (!decoded[i]->ok()) return TreeError{i, std::move(*decoded[i]).error()};
+    result.decoded.push_back(std::move(*decoded[i]).value());
+  }
+  decoded.clear();
+  result.file = tree.maps[0].document->file();
+  if (auto traced = Tracer(tree, result).run(); !traced) return std::move(traced).error();
+  return result;
+}
+
+}  // namespace zenvora::remap
