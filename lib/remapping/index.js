@@ -41,10 +41,10 @@ function decodedLines([fields, segmentsPerLine]) {
   return lines;
 }
 
-function mapText(map, label) {
+function mapText(map) {
   if (typeof map === 'string') return map;
   if (map === null || typeof map !== 'object') {
-    throw new Error(`${label} is not a source map: give an object or a JSON string`);
+    throw new Error("not a source map: give an object or a JSON string");
   }
   return JSON.stringify(map);
 }
@@ -65,9 +65,9 @@ class TreeWalk {
   read(map, mapUrl, label) {
     let read;
     try {
-      read = native.read(mapText(map, label));
+      read = native.read(mapText(map));
     } catch (error) {
-      throw new Error(`${label} ${error.message}`);
+      throw new Error(`${label}: ${error.message}`);
     }
     const [document, isIndexMap, groups] = read;
     let sources = groups.flatMap(([sourceRoot, list]) => resolveSources(list, sourceRoot, mapUrl));
@@ -142,7 +142,7 @@ function remapping(input, loader, options) {
     fields = native.trace(walk.documents, walk.children, !!opts.excludeContent, !!opts.decodedMappings);
   } catch (error) {
     if (error.mapIndex === undefined) throw error;
-    throw new Error(`${walk.labels[error.mapIndex]} ${error.message}`);
+    throw new Error(`${walk.labels[error.mapIndex]}: ${error.message}`);
   }
   return new SourceMap(fields, opts);
 }

@@ -146,7 +146,7 @@ VoidResult decode_part_mappings(const MapPart& part, std::size_t source_slots, S
   }
   simdjson::dom::array lines;
   if (part.map["mappings"].get_array().get(lines) != simdjson::SUCCESS) {
-    return std::string("has no mappings string or array");
+    return std::string("no mappings string or array");
   }
   return decode_arrays(lines, source_slots, names, into);
 }

@@ -41,7 +41,7 @@ Result<std::unique_ptr<MapDocument>, std::string> MapDocument::read(std::string_
   const auto error =
       document->parser_.parse(text.data(), text.size(), !padded).get(document->root_);
   if (error != simdjson::SUCCESS) {
-    return std::string("is not valid JSON (") + simdjson::error_message(error) + ")";
+    return std::string("not valid JSON (") + simdjson::error_message(error) + ")";
   }
   if (VoidResult classified = document->classify(); !classified) {
     return std::move(classified).error();
@@ -51,7 +51,7 @@ Result<std::unique_ptr<MapDocument>, std::string> MapDocument::read(std::string_
 
 VoidResult MapDocument::classify() {
   simdjson::dom::object map;
-  if (root_.get_object().get(map) != simdjson::SUCCESS) return std::string("is not a JSON object");
+  if (root_.get_object().get(map) != simdjson::SUCCESS) return std::string("not a JSON object");
   file_ = non_empty_string(map["file"]);
   // As a plain map is told from an index map when read: mappings first, then sections.
   if (is_mappings_value(map["mappings"])) return add_part(MapPart{map});
@@ -59,16 +59,16 @@ VoidResult MapDocument::classify() {
     is_index_map_ = true;
     return add_sections(map, 0, 0, INT64_MAX, INT64_MAX, 0);
   }
-  return std::string("has neither a mappings string or array nor sections");
+  return std::string("neither a mappings string or array nor sections");
 }
 
 VoidResult MapDocument::add_sections(simdjson::dom::object index_map, int64_t line_offset,
                                      int64_t column_offset, int64_t stop_line, int64_t stop_column,
                                      int depth) {
-  if (depth == kMaxSectionDepth) return std::string("nests sections too deeply");
+  if (depth == kMaxSectionDepth) return std::string("sections nested too deeply");
   simdjson::dom::array sections;
   if (index_map["sections"].get_array().get(sections) != simdjson::SUCCESS) {
-    return std::string("has sections that are not an array");
+    return std::string("sections is not an array");
   }
   const std::size_t count = sections.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -113,13 +113,13 @@ VoidResult MapDocument::add_sections(simdjson::dom::object index_map, int64_t li
 
 VoidResult MapDocument::add_part(const MapPart& part) {
   if (!is_mappings_value(part.map["mappings"])) {
-    return std::string("has no mappings string or array");
+    return std::string("no mappings string or array");
   }
   SourceGroup group;
   group.source_root = non_empty_string(part.map["sourceRoot"]);
   simdjson::dom::array sources;
   if (part.map["sources"].get_array().get(sources) != simdjson::SUCCESS) {
-    return std::string("has no sources array");
+    return std::string("no sources array");
   }
   group.sources.reserve(sources.size());
   for (simdjson::dom::element source : sources) {
@@ -129,7 +129,7 @@ VoidResult MapDocument::add_part(const MapPart& part) {
     }
     std::string_view text;
     if (source.get_string().get(text) != simdjson::SUCCESS) {
-      return "has sources[" + std::to_string(group.sources.size()) + "] that is not a string";
+      return "sources[" + std::to_string(group.sources.size()) + "] is not a string";
     }
     group.sources.emplace_back(text);
   }

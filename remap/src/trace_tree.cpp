@@ -190,11 +190,12 @@ class Tracer {
         const Child child = children[slot];
         if (child.kind == Child::Kind::Map) {
           if (child.index >= tree_.maps.size() || child.index <= m) {
-            return TreeError{m, "leads to a map that is not below it in the tree"};
+            return TreeError{m, "a child map that is not below it in the tree"};
           }
           continue;
         }
-        if (child.index >= tree_.leaves.size()) return TreeError{m, "leads to a missing leaf"};
+        if (child.index >= tree_.leaves.size())
+          return TreeError{m, "a child leaf that does not exist"};
         const Leaf& leaf = tree_.leaves[child.index];
         ResolvedLeaf& resolved = leaves_[child.index];
         resolved.source = leaf.source;
