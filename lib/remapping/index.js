@@ -6,10 +6,14 @@ const path = require('node:path');
 const native = require(path.join(__dirname, '..', '..', 'build', 'release', 'zenvora_remapping.node'));
 const { resolveUri, resolveSources } = require('./resolve_uri');
 
+// The native texts behind each result, with copies of the values the result was made with:
+// while the result still holds exactly those, its JSON text is written natively.
+const nativeTexts = new WeakMap();
+
 /** The composed map; `toString()` gives its JSON text. */
 class SourceMap {
   constructor(fields, options) {
-    const [file, mappings, names, sources, sourcesContent, ignoreList] = fields;
+    const [file, mappings, names, sources, sourcesContent, ignoreList, texts] = fields;
     this.version = 3;
     this.file = file;
     this.mappings = options.decodedMappings ? decodedLines(mappings) : mappings;
@@ -18,11 +22,52 @@ class SourceMap {
     this.sourceRoot = undefined;
     this.sources = sources;
     if (!options.excludeContent) this.sourcesContent = sourcesContent;
+    if (texts !== undefined) nativeTexts.set(this, { texts, made: snapshot(this) });
   }
 
   toString() {
+    const kept = nativeTexts.get(this);
+    if (kept !== undefined && isUnchanged(this, kept.made)) {
+      return native.json(kept.texts, kept.made.sourcesContent !== undefined);
+    }
     return JSON.stringify(this);
   }
+}
+
+function snapshot(map) {
+  const copy = (list) => (list === undefined ? undefined : { list, items: list.slice() });
+  return {
+    keys: Object.keys(map),
+    file: map.file,
+    mappings: map.mappings,
+    names: copy(map.names),
+    ignoreList: copy(map.ignoreList),
+    sources: copy(map.sources),
+    sourcesContent: copy(map.sourcesContent),
+  };
+}
+
+function sameList(list, made) {
+  if (made === undefined) return list === undefined;
+  if (list !== made.list || list.length !== made.items.length) return false;
+  for (let i = 0; i < list.length; i++) if (list[i] !== made.items[i]) return false;
+  return true;
+}
+
+/** Whether `map` still holds the values it was made with, so its JSON text is unchanged. */
+function isUnchanged(map, made) {
+  const keys = Object.keys(map);
+  if (keys.length !== made.keys.length || keys.some((key, i) => key !== made.keys[i])) return false;
+  return (
+    map.version === 3 &&
+    map.file === made.file &&
+    map.mappings === made.mappings &&
+    map.sourceRoot === undefined &&
+    sameList(map.names, made.names) &&
+    sameList(map.ignoreList, made.ignoreList) &&
+    sameList(map.sources, made.sources) &&
+    sameList(map.sourcesContent, made.sourcesContent)
+  );
 }
 
 /** Arrays of segments from the native flat form: per segment its field count, then fields. */

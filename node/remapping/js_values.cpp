@@ -1,24 +1,27 @@
 #include "js_values.h"
 
+#include "zenvora/binding/utf16_text.h"
+
 namespace zenvora::remapping {
 
+// Taken as UTF-16 and converted here, in pieces on the pool for long texts: V8's own UTF-8
+// conversion is several times slower, above all for strings with characters above U+00FF.
 std::optional<Utf8Buffer> read_utf8(napi_env env, napi_value value, std::size_t padding,
                                     const char* what) {
   std::size_t length = 0;
-  if (napi_get_value_string_utf8(env, value, nullptr, 0, &length) != napi_ok) {
+  if (napi_get_value_string_utf16(env, value, nullptr, 0, &length) != napi_ok) {
     throw_message(env, std::string(what) + " is not a string");
     return std::nullopt;
   }
-  Utf8Buffer buffer;
-  // Node-API writes a terminating zero after the text; the padding covers it.
-  buffer.capacity = length + 1 + padding;
-  buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer.capacity);
-  if (failed(env,
-             napi_get_value_string_utf8(env, value, buffer.bytes.get(), length + 1, &buffer.size),
+  // Node-API writes a terminating zero unit after the text, which the buffer size must count.
+  auto units = std::make_unique_for_overwrite<char16_t[]>(length + 1);
+  if (failed(env, napi_get_value_string_utf16(env, value, units.get(), length + 1, &length),
              "reading a string")) {
     return std::nullopt;
   }
-  return buffer;
+  binding::PaddedUtf8 text =
+      binding::to_padded_utf8(std::u16string_view(units.get(), length), padding);
+  return Utf8Buffer{std::move(text.bytes), text.length, text.capacity};
 }
 
 std::optional<std::string> read_string(napi_env env, napi_value value, const char* what) {
@@ -27,12 +30,20 @@ std::optional<std::string> read_string(napi_env env, napi_value value, const cha
   return std::string(buffer->bytes.get(), buffer->size);
 }
 
+// V8 decodes UTF-8 one character at a time; an ASCII text is taken as Latin-1 (a copy) and any
+// other is converted to UTF-16 here, which V8 also copies as it is.
 napi_value make_string(napi_env env, std::string_view text) {
   napi_value result = nullptr;
-  if (failed(env, napi_create_string_utf8(env, text.data(), text.size(), &result),
-             "making a string")) {
-    return nullptr;
+  napi_status status = napi_ok;
+  if (binding::is_ascii(text)) {
+    status = napi_create_string_latin1(env, text.data(), text.size(), &result);
+  } else {
+    auto units = std::make_unique_for_overwrite<char16_t[]>(text.size());
+    const std::optional<std::size_t> length = binding::utf8_to_utf16(text, units.get());
+    status = length ? napi_create_string_utf16(env, units.get(), *length, &result)
+                    : napi_create_string_utf8(env, text.data(), text.size(), &result);
   }
+  if (failed(env, status, "making a string")) return nullptr;
   return result;
 }
 

@@ -10,7 +10,7 @@
 
 namespace zenvora::remapping {
 
-/// A JavaScript string's UTF-8 bytes in a buffer with `padding` spare bytes after them.
+/// A JavaScript string's UTF-8 bytes in a buffer with spare bytes after them.
 struct Utf8Buffer {
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;

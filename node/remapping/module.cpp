@@ -6,7 +6,9 @@
 #include "trace_method.h"
 
 NAPI_MODULE_INIT() {
-  const std::array<napi_property_descriptor, 2> functions = {{
+  const std::array<napi_property_descriptor, 3> functions = {{
+      {"json", nullptr, zenvora::remapping::json_method, nullptr, nullptr, nullptr, napi_default,
+       nullptr},
       {"read", nullptr, zenvora::remapping::read_method, nullptr, nullptr, nullptr, napi_default,
        nullptr},
       {"trace", nullptr, zenvora::remapping::trace_method, nullptr, nullptr, nullptr, napi_default,

@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "js_values.h"
 #include "read_method.h"
+#include "zenvora/remap/output_json.h"
 #include "zenvora/remap/trace_tree.h"
 #include "zenvora/sourcemap/vlq_writer.h"
 
@@ -218,25 +220,55 @@ napi_value decoded_mappings(napi_env env, sourcemap::SourceMap& lines) {
   return pair;
 }
 
+constexpr napi_type_tag kTextsTag = {0x7a656e766f72612dULL, 0x72656d6170747874ULL};
+
+void release_texts(napi_env env, void* data, void* /*hint*/) {
+  auto* texts = static_cast<remap::OutputTexts*>(data);
+  int64_t unused = 0;
+  napi_adjust_external_memory(env, -static_cast<int64_t>(texts->byte_size()), &unused);
+  delete texts;
+}
+
+/// An external that owns `texts`, reported to the garbage collector by their size.
+napi_value texts_value(napi_env env, remap::OutputTexts texts) {
+  auto owned = std::make_unique<remap::OutputTexts>(std::move(texts));
+  const auto size = static_cast<int64_t>(owned->byte_size());
+  napi_value external = nullptr;
+  if (failed(env, napi_create_external(env, owned.get(), release_texts, nullptr, &external),
+             "making an external value")) {
+    return nullptr;
+  }
+  owned.release();
+  int64_t unused = 0;
+  napi_adjust_external_memory(env, size, &unused);
+  if (failed(env, napi_type_tag_object(env, external, &kTextsTag), "tagging a value")) {
+    return nullptr;
+  }
+  return external;
+}
+
 napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_content,
                         bool decoded) {
   napi_value undefined = nullptr;
   napi_get_undefined(env, &undefined);
   napi_value mappings = nullptr;
+  napi_value texts = undefined;
   if (decoded) {
     mappings = decoded_mappings(env, result.lines);
   } else {
     std::string text;
     sourcemap::append_vlq_mappings(result.lines, text);
     mappings = make_string(env, text);
+    texts = texts_value(env, remap::own_texts(result, std::move(text)));
   }
-  const std::array<napi_value, 6> fields = {
+  const std::array<napi_value, 7> fields = {
       result.file ? make_string(env, *result.file) : undefined,
       mappings,
       string_array(env, result.names),
       string_array(env, result.sources),
       exclude_content ? undefined : contents_array(env, result.contents),
       number_array(env, result.ignore_list),
+      texts,
   };
   napi_value array = nullptr;
   if (failed(env, napi_create_array_with_length(env, fields.size(), &array), "making an array")) {
@@ -253,6 +285,24 @@ napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_c
 }
 
 }  // namespace
+
+napi_value json_method(napi_env env, napi_callback_info info) {
+  std::size_t argc = 2;
+  std::array<napi_value, 2> argv{};
+  if (failed(env, napi_get_cb_info(env, info, &argc, argv.data(), nullptr, nullptr),
+             "reading the arguments")) {
+    return nullptr;
+  }
+  bool tagged = false;
+  void* data = nullptr;
+  if (napi_check_object_type_tag(env, argv[0], &kTextsTag, &tagged) != napi_ok || !tagged ||
+      napi_get_value_external(env, argv[0], &data) != napi_ok) {
+    return throw_message(env, "not the texts of a result made by trace");
+  }
+  bool with_contents = false;
+  napi_get_value_bool(env, argv[1], &with_contents);
+  return make_string(env, remap::to_json(*static_cast<remap::OutputTexts*>(data), with_contents));
+}
 
 napi_value trace_method(napi_env env, napi_callback_info info) {
   std::size_t argc = 4;

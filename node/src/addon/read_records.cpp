@@ -22,44 +22,9 @@ NodeApiError parse_error(std::size_t index, const VlqMapReadFault& fault) {
   return NodeApiError(napi_invalid_arg, std::move(reason));
 }
 
-// Long texts are converted in pieces of this many units on the pool: one text is often most of
-// a call's input (a bundle's map with the contents of its sources), and converting it on one
-// thread would hold up the read stage.
-constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
-
-/// A UTF-8 text followed by the reader's padding, so that it is read in place.
-struct PaddedUtf8 {
-  std::unique_ptr<char[]> bytes;
-  std::size_t length = 0;
-  std::size_t capacity = 0;
-};
-
-// Measures every piece, then writes each at its offset; the text ends at its first U+0000, so
-// the pieces after the one that holds it are left out.
-PaddedUtf8 to_padded_utf8(std::u16string_view units) {
-  const std::vector<std::size_t> cuts = conversion_cuts(units, kPieceUnits);
-  const auto piece = [&](std::size_t i) { return units.substr(cuts[i], cuts[i + 1] - cuts[i]); };
-  std::vector<Utf8Measure> measures(cuts.size() - 1);
-  core::parallel_for_index(measures.size(),
-                           [&](std::size_t i) { measures[i] = measure_utf8(piece(i)); });
-  std::vector<std::size_t> offsets;
-  PaddedUtf8 text;
-  for (const Utf8Measure& measure : measures) {
-    offsets.push_back(text.length);
-    text.length += measure.bytes;
-    if (measure.ended_at_nul) break;
-  }
-  text.capacity = text.length + kJsonPadding;
-  text.bytes = std::make_unique_for_overwrite<char[]>(text.capacity);
-  core::parallel_for_index(offsets.size(), [&](std::size_t i) {
-    utf16_to_utf8(piece(i), text.bytes.get() + offsets[i]);
-  });
-  std::fill(text.bytes.get() + text.length, text.bytes.get() + text.capacity, '\0');
-  return text;
-}
-
 ReadOutcome convert_and_read(Utf16Text& text) {
-  const PaddedUtf8 utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length));
+  const PaddedUtf8 utf8 =
+      to_padded_utf8(std::u16string_view(text.units.get(), text.length), kJsonPadding);
   text.units.reset();
   return from_json_padded(utf8.bytes.get(), utf8.length, utf8.capacity);
 }

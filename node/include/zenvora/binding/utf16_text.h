@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,17 @@ Utf8Measure measure_utf8(std::u16string_view text) noexcept;
 /// apart to the same bytes as the whole: never just after a high surrogate. Starts with 0 and
 /// ends with text.size().
 std::vector<std::size_t> conversion_cuts(std::u16string_view text, std::size_t piece_units);
+
+/// A UTF-8 text followed by spare bytes, so that a JSON reader can read it in place.
+struct PaddedUtf8 {
+  std::unique_ptr<char[]> bytes;
+  std::size_t length = 0;
+  std::size_t capacity = 0;
+};
+
+/// The UTF-8 form of `units` as utf16_to_utf8 gives it, followed by `padding` zero bytes;
+/// long texts are converted in pieces on the thread pool.
+PaddedUtf8 to_padded_utf8(std::u16string_view units, std::size_t padding);
 
 /// True when every byte of `text` is below 0x80, so that its Latin-1 reading is its UTF-8 one.
 bool is_ascii(std::string_view text) noexcept;
