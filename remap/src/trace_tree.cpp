@@ -25,15 +25,47 @@ std::span<const Mapping> sorted_line(SourceMap& map, uint32_t line) {
   return entries.entries;
 }
 
+/// Where the last lookup in one map ended, so that the next one on the same line, usually a
+/// little further right, starts from there.
+struct LookupMemo {
+  uint32_t line = UINT32_MAX;
+  uint32_t column = 0;
+  std::size_t position = 0;
+};
+
+/// The first position of a sorted line whose column is not before `column`, found by galloping
+/// forward from the memo's position when the lookup continues the last one, else by bisection.
+std::size_t first_not_before(std::span<const Mapping> line, uint32_t line_number, uint32_t column,
+                             LookupMemo& memo) {
+  const auto before = [](const Mapping& entry, uint32_t wanted) {
+    return entry.generated_column < wanted;
+  };
+  std::size_t low = 0;
+  std::size_t high = line.size();
+  if (memo.line == line_number && column >= memo.column) {
+    low = memo.position;
+    std::size_t step = 1;
+    while (low + step < line.size() && line[low + step].generated_column < column) {
+      low += step;
+      step *= 2;
+    }
+    high = std::min(line.size(), low + step + 1);
+  }
+  const auto found =
+      std::lower_bound(line.begin() + static_cast<std::ptrdiff_t>(low),
+                       line.begin() + static_cast<std::ptrdiff_t>(high), column, before);
+  memo = {line_number, column, static_cast<std::size_t>(found - line.begin())};
+  return memo.position;
+}
+
 /// The segment a lookup of `column` finds on a sorted line: the first one at the column, else
 /// the last one before it; nullptr when every segment lies after it.
-const Mapping* find_segment(std::span<const Mapping> line, uint32_t column) {
-  const auto after = std::lower_bound(
-      line.begin(), line.end(), column,
-      [](const Mapping& entry, uint32_t wanted) { return entry.generated_column < wanted; });
-  if (after != line.end() && after->generated_column == column) return &*after;
-  if (after == line.begin()) return nullptr;
-  return &*(after - 1);
+const Mapping* find_segment(std::span<const Mapping> line, uint32_t line_number, uint32_t column,
+                            LookupMemo& memo) {
+  const std::size_t after = first_not_before(line, line_number, column, memo);
+  if (after < line.size() && line[after].generated_column == column) return &line[after];
+  if (after == 0) return nullptr;
+  return &line[after - 1];
 }
 
 /// A leaf with the importing map's defaults filled in.
@@ -165,6 +197,7 @@ class Tracer {
   Tracer(const Tree& tree, RemapResult& result) : tree_(tree), result_(result) {}
 
   Result<void, TreeError> run() {
+    memos_.assign(tree_.maps.size(), LookupMemo{});
     if (auto leaves = resolve_leaves(); !leaves) return std::move(leaves).error();
     OutputBuilder output(result_, leaves_);
     SourceMap& root = result_.decoded[0].segments;
@@ -232,8 +265,8 @@ class Tracer {
         return traced;
       }
       map = child.index;
-      const Mapping* found =
-          find_segment(sorted_line(result_.decoded[map].segments, traced.line), traced.column);
+      const Mapping* found = find_segment(sorted_line(result_.decoded[map].segments, traced.line),
+                                          traced.line, traced.column, memos_[map]);
       if (found == nullptr) return Traced{Traced::Outcome::Dropped};
       if (!found->has_original()) return Traced{Traced::Outcome::Sourceless};
       if (found->has_name()) {
@@ -249,6 +282,7 @@ class Tracer {
   const Tree& tree_;
   RemapResult& result_;
   std::vector<ResolvedLeaf> leaves_;
+  std::vector<LookupMemo> memos_;
 };
 
 }  // namespace
