@@ -9,7 +9,7 @@
 
 #include "fuzz_map_input.h"
 #include "map_invariants.h"
-#include "zenvora/core/merge.h"
+#include "zenvora/core/pipeline.h"
 #include "zenvora/sourcemap/compose.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "exact_record_reader.h"
 #include "fast_record_reader.h"
 #include "map_invariants.h"
-#include "zenvora/binding/vlq_map.h"
+#include "zenvora/record/vlq_map.h"
 
 namespace {
 
-bool same_record(const zenvora::binding::VlqMap& a, const zenvora::binding::VlqMap& b) {
+bool same_record(const zenvora::record::VlqMap& a, const zenvora::record::VlqMap& b) {
   return a.mappings == b.mappings && a.sources == b.sources &&
          a.sources_content == b.sources_content && a.names == b.names &&
          a.line_offset == b.line_offset && a.column_offset == b.column_offset;
@@ -22,14 +22,14 @@ bool same_record(const zenvora::binding::VlqMap& a, const zenvora::binding::VlqM
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  using namespace zenvora::binding;
+  using namespace zenvora::record;
   const std::string_view json(reinterpret_cast<const char*>(data), size);
-  const auto exact = record::read_record_exact(json);
+  const auto exact = read_record_exact(json);
 
   // Bytes after the text that would change its meaning if the reader looked at them.
   std::vector<char> padded(size + kJsonPadding, '"');
   std::memcpy(padded.data(), data, size);
-  const auto fast = record::read_record_fast(padded.data(), size, padded.size());
+  const auto fast = read_record_fast(padded.data(), size, padded.size());
   if (fast) {
     zenvora::fuzz::require(exact.ok(), "fast reader accepts a text the exact reader refuses");
     zenvora::fuzz::require(same_record(*fast, exact.value()), "readers give different records");

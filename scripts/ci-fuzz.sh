@@ -10,7 +10,8 @@ build="${ZV_FUZZ_BUILD:-build/fuzz}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DZV_WERROR=ON -DZV_FUZZ=ON -DZV_SANITIZE="address;undefined" \
   -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF
-targets=(vlq_reader record_reader record_readers_agree path_rules round_trip compose merge)
+# fuzz/CMakeLists.txt lists the targets it defines.
+mapfile -t targets < "$build/fuzz/targets.txt"
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 work=$(mktemp -d)

@@ -1,34 +1,18 @@
 #pragma once
 
-// The stages of one mergeMaps + toString call, run from C++ on a case's texts so that each can
-// be timed alone: the same library calls, in the same order, as the binding makes.
+// The benchmarks time the core's own stages (zenvora/core/pipeline.h), called in the order the
+// binding calls them; all they add is the first stage, taking a case's texts.
 
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "case_texts.h"
-#include "zenvora/binding/vlq_map.h"
-#include "zenvora/core/vlq_map_view.h"
-#include "zenvora/sourcemap/source_map.h"
+#include "zenvora/core/pipeline.h"
+#include "zenvora/record/vlq_map.h"
+#include "zenvora/sourcemap/result.h"
 
 namespace zenvora::bench {
 
-/// Reads every text into a record on the pool, each at its index; nothing when a text is not a
-/// valid record.
-std::optional<std::vector<binding::VlqMap>> read_records(const CaseTexts& texts);
-
-/// The views of `records`, in order.
-std::vector<core::VlqMapView> make_views(const std::vector<binding::VlqMap>& records);
-
-/// Builds one engine map per view on the pool, each at its index; nothing when one fails.
-std::optional<std::vector<sourcemap::SourceMap>> build_maps(
-    const std::vector<core::VlqMapView>& views);
-
-/// Composes `maps` from the last towards the first; nothing when a composition fails. The results
-/// composed on the way go to `done` instead of being released: the pipeline releases them on the
-/// pool while it composes, so their release is not part of the composition's time.
-std::optional<sourcemap::SourceMap> compose_chain(std::vector<sourcemap::SourceMap>& maps,
-                                                  std::vector<sourcemap::SourceMap>& done);
+/// core::read_records on the texts of `texts`, borrowed in place as the binding's are.
+Result<std::vector<record::VlqMap>, core::ReadFailure> read_records(const CaseTexts& texts);
 
 }  // namespace zenvora::bench

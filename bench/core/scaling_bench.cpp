@@ -24,7 +24,7 @@ void bench_read_build(benchmark::State& state, const CaseTexts& texts) {
   for (auto _ : state) {
     auto records = read_records(texts);
     if (!records) return state.SkipWithError("a text is not a valid record");
-    auto maps = build_maps(make_views(*records));
+    auto maps = core::build_maps(core::to_views(records.value()));
     if (!maps) return state.SkipWithError("a map does not build");
     benchmark::DoNotOptimize(maps);
     // Releasing the maps is not part of these stages (composition consumes them), and it runs
@@ -60,27 +60,26 @@ void bench_pool_control(benchmark::State& state) {
   state.counters["threads"] = static_cast<double>(threads);
 }
 
-}  // namespace
-
-void register_scaling_benchmarks(const std::vector<CaseTexts>& cases) {
+// Runs `registered` once on one thread and once on the whole pool.
+void on_one_thread_and_all(benchmark::internal::Benchmark* registered) {
   const auto all_threads = static_cast<int64_t>(tbb::info::default_concurrency());
-  for (const CaseTexts& texts : cases) {
-    benchmark::RegisterBenchmark(("read_build/" + texts.name).c_str(),
-                                 [&texts](benchmark::State& s) { bench_read_build(s, texts); })
-        ->ArgName("threads")
-        ->Arg(1)
-        ->Arg(all_threads)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(0.5);
-  }
-  benchmark::RegisterBenchmark("pool_control", bench_pool_control)
-      ->ArgName("threads")
+  registered->ArgName("threads")
       ->Arg(1)
       ->Arg(all_threads)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->MinTime(0.5);
+}
+
+}  // namespace
+
+void register_scaling_benchmarks(const std::vector<CaseTexts>& cases) {
+  for (const CaseTexts& texts : cases) {
+    on_one_thread_and_all(benchmark::RegisterBenchmark(
+        ("read_build/" + texts.name).c_str(),
+        [&texts](benchmark::State& s) { bench_read_build(s, texts); }));
+  }
+  on_one_thread_and_all(benchmark::RegisterBenchmark("pool_control", bench_pool_control));
 }
 
 }  // namespace zenvora::bench

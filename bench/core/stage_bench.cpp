@@ -9,8 +9,7 @@
 
 #include "pipeline_stages.h"
 #include "registration.h"
-#include "zenvora/core/merge.h"
-#include "zenvora/core/native_source_map.h"
+#include "zenvora/core/pipeline.h"
 #include "zenvora/sourcemap/json_writer.h"
 #include "zenvora/sourcemap/vlq_writer.h"
 
@@ -24,7 +23,7 @@ void set_bytes(benchmark::State& state, std::size_t bytes) {
 
 // The inputs of every stage, made once per benchmark outside the timing.
 struct Prepared {
-  std::vector<binding::VlqMap> records;
+  std::vector<record::VlqMap> records;
   std::vector<core::VlqMapView> views;
   std::vector<sourcemap::SourceMap> maps;
   sourcemap::SourceMap merged;
@@ -35,15 +34,14 @@ std::optional<Prepared> prepare(const CaseTexts& texts) {
   Prepared prepared;
   auto records = read_records(texts);
   if (!records) return std::nullopt;
-  prepared.records = std::move(*records);
-  prepared.views = make_views(prepared.records);
-  auto maps = build_maps(prepared.views);
+  prepared.records = std::move(records).value();
+  prepared.views = core::to_views(prepared.records);
+  auto maps = core::build_maps(prepared.views);
   if (!maps) return std::nullopt;
-  prepared.maps = *maps;
-  std::vector<sourcemap::SourceMap> done;
-  auto merged = compose_chain(*maps, done);
+  prepared.maps = maps.value();
+  auto merged = core::compose_chain(std::move(maps).value());
   if (!merged) return std::nullopt;
-  prepared.merged = std::move(*merged);
+  prepared.merged = std::move(merged).value();
   prepared.encoded = sourcemap::write_vlq(prepared.merged);
   return prepared;
 }
@@ -58,13 +56,13 @@ void bench_from_json(benchmark::State& state, const CaseTexts& texts) {
 }
 
 void bench_to_view(benchmark::State& state, const Prepared& prepared, const CaseTexts& texts) {
-  for (auto _ : state) benchmark::DoNotOptimize(make_views(prepared.records));
+  for (auto _ : state) benchmark::DoNotOptimize(core::to_views(prepared.records));
   set_bytes(state, texts.total_bytes);
 }
 
 void bench_build_map(benchmark::State& state, const Prepared& prepared, const CaseTexts& texts) {
   for (auto _ : state) {
-    auto maps = build_maps(prepared.views);
+    auto maps = core::build_maps(prepared.views);
     if (!maps) return state.SkipWithError("a map does not build");
     benchmark::DoNotOptimize(maps);
   }
@@ -76,16 +74,13 @@ void bench_extends_chain(benchmark::State& state, const Prepared& prepared,
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<sourcemap::SourceMap> maps = prepared.maps;
-    std::vector<sourcemap::SourceMap> done;
-    done.reserve(maps.size());
     state.ResumeTiming();
-    auto merged = compose_chain(maps, done);
+    // Timed with the release of the results composed on the way, which the chain hands to the
+    // pool and waits for, as one mergeMaps call does; only the final result's is left out.
+    auto merged = core::compose_chain(std::move(maps));
     if (!merged) return state.SkipWithError("composition failed");
     state.PauseTiming();
-    {
-      const auto released = std::move(merged);
-      const auto released_on_the_way = std::move(done);
-    }
+    { const auto released = std::move(merged); }
     state.ResumeTiming();
   }
   set_bytes(state, texts.total_bytes);
@@ -111,7 +106,7 @@ void bench_native_total(benchmark::State& state, const CaseTexts& texts) {
   for (auto _ : state) {
     auto records = read_records(texts);
     if (!records) return state.SkipWithError("a text is not a valid record");
-    const auto views = make_views(*records);
+    const auto views = core::to_views(records.value());
     auto merged = core::merge_maps(views);
     if (!merged.ok()) return state.SkipWithError("merge failed");
     core::NativeSourceMap record{std::move(merged).value(), std::nullopt};

@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include "zenvora/sourcemap/base64_alphabet.h"
+
 namespace zenvora::core {
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr const std::array<char, 64>& kAlphabet = sourcemap::kBase64DigitChars;
 
 // The two characters of every 12-bit value, so that a three-byte group takes two lookups.
 constexpr std::array<char, 8192> make_pair_table() {

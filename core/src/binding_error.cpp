@@ -1,5 +1,7 @@
 #include "zenvora/core/binding_error.h"
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 #include <utility>
 
@@ -9,16 +11,13 @@ namespace {
 
 constexpr std::string_view kPrefix = "[Zenvora-SourceMap] ";
 
+// Indexed by the kind's value, in the order the enumeration declares them.
+constexpr std::array<std::string_view, 3> kKindTexts = {
+    "Internal SourceMap Error", "JSON Serialization Error", "UTF8 Encoding Error"};
+
 constexpr std::string_view kind_text(BindingErrorKind kind) noexcept {
-  switch (kind) {
-    case BindingErrorKind::Internal:
-      return "Internal SourceMap Error";
-    case BindingErrorKind::JsonSerialization:
-      return "JSON Serialization Error";
-    case BindingErrorKind::Utf8Encoding:
-      return "UTF8 Encoding Error";
-  }
-  return "Internal SourceMap Error";
+  const auto index = static_cast<std::size_t>(kind);
+  return index < kKindTexts.size() ? kKindTexts[index] : kKindTexts[0];
 }
 
 }  // namespace

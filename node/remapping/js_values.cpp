@@ -1,6 +1,6 @@
 #include "js_values.h"
 
-#include "zenvora/binding/utf16_text.h"
+#include "utf16_text.h"
 
 namespace zenvora::remapping {
 
@@ -19,9 +19,8 @@ std::optional<Utf8Buffer> read_utf8(napi_env env, napi_value value, std::size_t 
              "reading a string")) {
     return std::nullopt;
   }
-  binding::PaddedUtf8 text =
-      binding::to_padded_utf8(std::u16string_view(units.get(), length), padding);
-  return Utf8Buffer{std::move(text.bytes), text.length, text.capacity};
+  core::InputText text = binding::to_padded_utf8(std::u16string_view(units.get(), length), padding);
+  return Utf8Buffer{std::move(text.storage), text.length, text.capacity};
 }
 
 std::optional<std::string> read_string(napi_env env, napi_value value, const char* what) {

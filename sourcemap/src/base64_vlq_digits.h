@@ -3,14 +3,9 @@
 #include <array>
 #include <cstdint>
 
-namespace zenvora::sourcemap {
+#include "zenvora/sourcemap/base64_alphabet.h"
 
-/// The base64 character of each digit value 0 to 63.
-inline constexpr std::array<char, 64> kBase64DigitChars = {
-    'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P',
-    'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', 'a', 'b', 'c', 'd', 'e', 'f',
-    'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v',
-    'w', 'x', 'y', 'z', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '+', '/'};
+namespace zenvora::sourcemap {
 
 /// Marks a byte that is not a base64 digit in kBase64DigitValues.
 inline constexpr uint8_t kNotADigit = 0xFF;

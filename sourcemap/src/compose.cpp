@@ -4,44 +4,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "table_import.h"
+#include "zenvora/sourcemap/find_closest_mapping.h"
+
 namespace zenvora::sourcemap {
 
 namespace {
-
-/// For each source of `previous`, its index in `map` after adding it there.
-std::vector<uint32_t> add_sources_of(SourceMap& map, const SourceMap& previous) {
-  map.sources.reserve(map.sources.size() + previous.sources.size());
-  std::vector<uint32_t> table(previous.sources.size());
-  for (std::size_t i = 0; i < previous.sources.size(); ++i) {
-    table[i] = map.add_source(previous.sources[i]);
-  }
-  return table;
-}
-
-/// For each name of `previous`, its index in `map` after adding it there.
-std::vector<uint32_t> add_names_of(SourceMap& map, const SourceMap& previous) {
-  map.names.reserve(map.names.size() + previous.names.size());
-  std::vector<uint32_t> table(previous.names.size());
-  for (std::size_t i = 0; i < previous.names.size(); ++i) {
-    table[i] = map.add_name(previous.names[i]);
-  }
-  return table;
-}
-
-/// Copies the contents of `previous` onto the sources they were translated to; contents past
-/// the end of `previous`'s sources have no source to belong to and are skipped.
-Status add_contents_of(SourceMap& map, const SourceMap& previous,
-                       const std::vector<uint32_t>& source_table) {
-  const std::size_t count = std::min(previous.sources_content.size(), source_table.size());
-  // sources_content can never grow past sources.
-  map.sources_content.reserve(
-      std::min(map.sources.size(), map.sources_content.size() + previous.sources_content.size()));
-  for (std::size_t j = 0; j < count; ++j) {
-    Status status = map.set_source_content(source_table[j], previous.sources_content[j]);
-    if (!status.ok()) return status;
-  }
-  return {};
-}
 
 /// Replaces the original location of `entry` by what `previous` maps it to.
 Status remap_entry(Mapping& entry, SourceMap& previous, const std::vector<uint32_t>& source_table,
@@ -68,9 +36,11 @@ Status remap_entry(Mapping& entry, SourceMap& previous, const std::vector<uint32
 }  // namespace
 
 Status extends(SourceMap& map, SourceMap& previous) {
-  const std::vector<uint32_t> source_table = add_sources_of(map, previous);
-  const std::vector<uint32_t> name_table = add_names_of(map, previous);
-  if (Status status = add_contents_of(map, previous, source_table); !status.ok()) return status;
+  ZV_ASSIGN_OR_RETURN(
+      const ImportedTables tables,
+      import_tables(map, previous.sources, previous.sources_content, previous.names));
+  const std::vector<uint32_t>& source_table = tables.sources;
+  const std::vector<uint32_t>& name_table = tables.names;
 
   for (MappingLine& line : map.mapping_lines) {
     for (Mapping& entry : line.entries) {

@@ -1,6 +1,6 @@
 #include <cstddef>
 
-#include "zenvora/sourcemap/source_map.h"
+#include "zenvora/sourcemap/find_closest_mapping.h"
 
 namespace zenvora::sourcemap {
 

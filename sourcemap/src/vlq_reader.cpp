@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base64_vlq_digits.h"
+#include "table_import.h"
 
 namespace zenvora::sourcemap {
 namespace {
@@ -312,26 +313,9 @@ Status add_vlq_map(SourceMap& map, std::string_view mappings, std::vector<std::s
                    std::vector<std::string_view> sources_content,
                    std::vector<std::string_view> names, int64_t line_offset,
                    int64_t column_offset) {
-  const std::size_t content_count = std::min(sources_content.size(), sources.size());
-  map.sources.reserve(map.sources.size() + sources.size());
-  map.names.reserve(map.names.size() + names.size());
-  map.sources_content.reserve(map.sources_content.size() + content_count);
-
-  // Input position -> index in the map; several inputs may share one index after normalising.
-  std::vector<uint32_t> source_table;
-  source_table.reserve(sources.size());
-  for (const std::string_view source : sources) source_table.push_back(map.add_source(source));
-
-  std::vector<uint32_t> name_table;
-  name_table.reserve(names.size());
-  for (const std::string_view name : names) name_table.push_back(map.add_name(name));
-
-  for (std::size_t i = 0; i < content_count; ++i) {
-    Status status = map.set_source_content(source_table[i], sources_content[i]);
-    if (!status.ok()) return status;
-  }
-
-  return MappingsTextReader(map, source_table, name_table, line_offset, column_offset)
+  ZV_ASSIGN_OR_RETURN(const ImportedTables tables,
+                      import_tables(map, sources, sources_content, names));
+  return MappingsTextReader(map, tables.sources, tables.names, line_offset, column_offset)
       .read(mappings);
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "zenvora/sourcemap/source_map.h"
+#include "zenvora/sourcemap/find_closest_mapping.h"
 
 namespace zenvora::sourcemap {
 namespace {

@@ -1,12 +1,14 @@
 'use strict';
-// Eight worker threads load the module and merge chains in a loop while the main thread does
-// too: every document equals the one merged on a single thread, and no thread can construct the
-// class directly. ZV_RELIABILITY_FULL=1 runs ten times as many rounds.
+// Worker threads load the module and merge chains in a loop while the main thread does too:
+// every document equals the one merged on a single thread, and no thread can construct the class
+// directly, not even while another thread is inside a construction the module makes.
+// ZV_RELIABILITY_FULL=1 runs ten times as many rounds of the eight-worker test.
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { test } = require('node:test');
 const { Worker } = require('node:worker_threads');
 const { SourceMap } = require('../helpers/addon.js');
+const maps = require('../helpers/maps.js');
 const { allChains } = require('./chains.js');
 
 const WORKERS = 8;
@@ -14,7 +16,9 @@ const ROUNDS = process.env.ZV_RELIABILITY_FULL === '1' ? 400 : 40;
 
 function runWorker(workerData) {
   return new Promise((resolve, reject) => {
-    const worker = new Worker(path.join(__dirname, 'merge_worker.js'), { workerData });
+    const worker = new Worker(path.join(__dirname, '..', 'helpers', 'merge_worker.js'), {
+      workerData,
+    });
     let report;
     worker.once('message', (message) => {
       report = message;
@@ -57,7 +61,13 @@ test('workers and the main thread merge the same chains to the same documents', 
   const reports = await all;
   assert.equal(reports.length, WORKERS);
   for (const report of reports) {
-    const clean = { mismatches: 0, acceptedConstructions: 0, wrongFailures: 0, rounds: ROUNDS };
+    const clean = {
+      mismatches: 0,
+      acceptedConstructions: 0,
+      refusedConstructions: ROUNDS * 3,
+      wrongFailures: 0,
+      rounds: ROUNDS,
+    };
     assert.deepEqual(report, clean);
   }
   assert.equal(mainMismatches, 0);
@@ -73,4 +83,25 @@ test('a worker that loads the module and exits leaves the other threads working'
     assert.equal(report.mismatches, 0);
   }
   assert.equal(SourceMap.mergeMaps(chains[1]).toString(), expected[1]);
+});
+
+test('four workers merge through a slow subclass while direct constructions stay refused', async () => {
+  const rounds = 150;
+  const constructionRepeats = 20;
+  const workerData = {
+    chains: [maps.texts(maps.minified, maps.bundle)],
+    expected: [maps.minifiedThroughBundleDocument],
+    iterations: rounds,
+    slowRounds: true,
+    constructionRepeats,
+  };
+  const reports = await Promise.all(Array.from({ length: 4 }, () => runWorker(workerData)));
+  for (const report of reports) {
+    assert.equal(report.acceptedConstructions, 0);
+    assert.equal(report.refusedConstructions, rounds * constructionRepeats * 3);
+    assert.equal(report.mismatches, 0);
+    assert.equal(report.wrongFailures, 0);
+  }
+  // The main thread's class is its own and still works.
+  assert.equal(SourceMap.mergeMaps(maps.texts(maps.bundle)).toString(), maps.bundleDocument);
 });

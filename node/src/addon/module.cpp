@@ -2,12 +2,9 @@
 
 #include <array>
 
-#include "construct_instance.h"
-#include "external_handoff.h"
-#include "merge_maps_method.h"
-#include "node_api_error.h"
-#include "output_methods.h"
-#include "throw_error.h"
+#include "call_frame.h"
+#include "instance.h"
+#include "methods.h"
 
 namespace zenvora::binding {
 namespace {
@@ -32,8 +29,9 @@ constexpr const char* kRegisterFailure =
 
 void register_class(napi_env env, napi_value exports) {
   napi_value constructor = nullptr;
-  napi_status status = napi_define_class(env, "SourceMap", 9, construct_instance, nullptr,
-                                         kClassMethods.size(), kClassMethods.data(), &constructor);
+  napi_status status =
+      napi_define_class(env, "SourceMap", NAPI_AUTO_LENGTH, construct_instance, nullptr,
+                        kClassMethods.size(), kClassMethods.data(), &constructor);
   if (status == napi_ok) status = napi_set_named_property(env, exports, "SourceMap", constructor);
   if (status != napi_ok) throw_error(env, NodeApiError(status, kRegisterFailure));
 }

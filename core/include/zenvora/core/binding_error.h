@@ -9,7 +9,9 @@ namespace zenvora::core {
 
 /// The binding's own failure kinds.
 enum class BindingErrorKind {
-  Internal,           // an engine operation failed
+  Internal,  // an engine operation failed
+  // Neither writer can fail today (see encode_document); the two kinds stay so that the error
+  // texts JavaScript may see keep their names should a writer ever fail.
   JsonSerialization,  // the document writer failed
   Utf8Encoding,       // the mappings writer failed
 };

@@ -1,24 +1,20 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
-#include "zenvora/core/binding_error.h"
 #include "zenvora/sourcemap/encoded_map.h"
-#include "zenvora/sourcemap/result.h"
 #include "zenvora/sourcemap/source_map.h"
 
 namespace zenvora::core {
 
 /// The native record behind one JavaScript SourceMap instance: the engine map and the encoded
-/// form made by the last output call.
+/// form made by the last output call (see encode_document in pipeline.h).
 struct NativeSourceMap {
   sourcemap::SourceMap map;
+  // Written by every output call and read by none: the record keeps the last encoded form as
+  // part of its state (an instance copied through an external value carries it along). It
+  // owns copies of the tables because the document is written from it.
   std::optional<sourcemap::EncodedMap> last_encoded;
 };
-
-/// Encodes the record's map (sorting its lines), keeps the result in `last_encoded` and returns
-/// the JSON document text.
-Result<std::string, BindingError> encode_document(NativeSourceMap& record);
 
 }  // namespace zenvora::core

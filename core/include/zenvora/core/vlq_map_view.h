@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zenvora/record/vlq_map.h"
+
 namespace zenvora::core {
 
 /// One input map as the build stage sees it: texts borrowed from the record that owns them, for
@@ -14,8 +16,14 @@ struct VlqMapView {
   std::vector<std::string_view> sources;
   std::vector<std::string_view> sources_content;
   std::vector<std::string_view> names;
+  // Left absent by to_view, since mergeMaps reads every map at offset 0; build_map still honours
+  // them, for callers of the core that place a map at an offset.
   std::optional<int64_t> line_offset;
   std::optional<int64_t> column_offset;
 };
+
+/// A view borrowing `record`'s texts: absent lists become empty, absent elements empty texts,
+/// and both offsets are left absent (mergeMaps reads every map at offset 0).
+VlqMapView to_view(const record::VlqMap& record);
 
 }  // namespace zenvora::core

@@ -23,6 +23,8 @@ enum class SourceMapErrorKind {
 /// error append it to their message when present.
 struct SourceMapError {
   SourceMapErrorKind kind;
+  // Never set by the engine today; kept so that an operation can explain a failure without
+  // changing what BindingError::from_engine passes on (it becomes the error's detail).
   std::optional<std::string> reason;
 
   friend bool operator==(const SourceMapError&, const SourceMapError&) = default;

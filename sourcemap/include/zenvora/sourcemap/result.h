@@ -51,3 +51,24 @@ class [[nodiscard]] Result<void, E> {
 };
 
 }  // namespace zenvora
+
+#define ZV_CONCAT_INNER_(a, b) a##b
+#define ZV_CONCAT_(a, b) ZV_CONCAT_INNER_(a, b)
+
+/// Returns the error of the Result `expr` from the enclosing function when it failed.
+#define ZV_TRY(expr)                            \
+  do {                                          \
+    if (auto zv_try_ = (expr); !zv_try_.ok()) { \
+      return std::move(zv_try_).error();        \
+    }                                           \
+  } while (false)
+
+/// Evaluates the Result `expr`: returns its error from the enclosing function when it failed,
+/// else declares or assigns `lhs` from its value, as in `ZV_ASSIGN_OR_RETURN(auto map, f())`.
+#define ZV_ASSIGN_OR_RETURN(lhs, expr) \
+  ZV_ASSIGN_OR_RETURN_IMPL_(ZV_CONCAT_(zv_result_, __LINE__), lhs, expr)
+
+#define ZV_ASSIGN_OR_RETURN_IMPL_(result, lhs, expr)  \
+  auto result = (expr);                               \
+  if (!result.ok()) return std::move(result).error(); \
+  lhs = std::move(result).value()

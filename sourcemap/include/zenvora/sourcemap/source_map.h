@@ -20,6 +20,8 @@ class SourceMap {
   /// A map whose absolute source paths are made relative to `project_root`; all lists empty.
   explicit SourceMap(std::string project_root = {});
 
+  // Always empty in this module (mergeMaps builds every map with an empty root); kept because
+  // the path rules take a root, and an empty one is what makes "/a.js" read as "a.js".
   std::string project_root;
   std::vector<std::string> sources;
   std::vector<std::string> sources_content;
@@ -44,13 +46,5 @@ class SourceMap {
   StringTableIndex source_index_;
   StringTableIndex name_index_;
 };
-
-/// The entry of generated line `line` chosen for `column`, or nullptr when the line does not
-/// exist or has no entries. Sorts the line first if needed, hence the mutable map.
-///
-/// Choice: an entry at exactly `column` (by the binary search's probe order when several share
-/// it); between two entries the earlier one; before the first entry the first; after the last
-/// entry the last.
-const Mapping* find_closest_mapping(SourceMap& map, uint32_t line, uint32_t column);
 
 }  // namespace zenvora::sourcemap

@@ -1,0 +1,77 @@
+#pragma once
+
+// The stages of one mergeMaps call and of the toString that follows it, in the order they run:
+//   1. take texts      the caller hands over each input map's UTF-8 text (TakeText)
+//   2. read records    read_records: every text into a record, on the pool
+//   3. build maps      to_views, then build_maps: one engine map per record, on the pool
+//   4. compose         compose_chain: from the last map towards the first
+//   5. write           encode_document: the JSON document of the result
+// merge_maps runs stages 3 and 4 on views made by the caller.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zenvora/core/binding_error.h"
+#include "zenvora/core/native_source_map.h"
+#include "zenvora/core/vlq_map_view.h"
+#include "zenvora/record/vlq_map.h"
+#include "zenvora/sourcemap/result.h"
+#include "zenvora/sourcemap/source_map.h"
+
+namespace zenvora::core {
+
+using MapResult = Result<sourcemap::SourceMap, BindingError>;
+
+/// One input map's UTF-8 text: `length` bytes at `data`, of which `capacity` are readable (the
+/// record reader reads in place when they leave it record::kJsonPadding spare bytes).
+/// `storage` owns the bytes when they were made for this call, and is empty when borrowed.
+struct InputText {
+  const char* data = nullptr;
+  std::size_t length = 0;
+  std::size_t capacity = 0;
+  std::unique_ptr<char[]> storage;
+};
+
+/// Gives the text of input `index`; read_records calls it once per index, on the pool, and
+/// releases the text as soon as it is read.
+using TakeText = std::function<InputText(std::size_t index)>;
+
+/// Why read_records failed: the lowest index whose text is not a record, and its fault.
+struct ReadFailure {
+  std::size_t index = 0;
+  record::VlqMapReadFault fault;
+};
+
+/// Takes and reads texts 0 to `count` - 1 on the pool; record i comes from text i. Fails with
+/// the lowest failing index, whatever the scheduling was.
+Result<std::vector<record::VlqMap>, ReadFailure> read_records(std::size_t count,
+                                                              const TakeText& take_text);
+
+/// The views of `records`, in order, borrowing their texts (see to_view).
+std::vector<VlqMapView> to_views(const std::vector<record::VlqMap>& records);
+
+/// A new map (empty project root) filled from `view` with add_vlq_map; absent offsets read as 0.
+MapResult build_map(const VlqMapView& view);
+
+/// Builds one map per view on the pool, map i from view i; on a failure the workers stop taking
+/// views, every built map is released and one error is returned.
+Result<std::vector<sourcemap::SourceMap>, BindingError> build_maps(
+    std::span<const VlqMapView> views);
+
+/// Composes `maps` (at least one) from the last towards the first with extends; the result
+/// leads from map 0's generated file to the last map's sources. Each result composed on the way
+/// is released on the pool while the next composition runs.
+MapResult compose_chain(std::vector<sourcemap::SourceMap> maps);
+
+/// Stages 3 and 4: builds one map per view and composes them. Requires at least one view.
+MapResult merge_maps(std::span<const VlqMapView> views);
+
+/// Encodes the record's map (sorting its lines), keeps the result in `last_encoded` and returns
+/// the JSON document text.
+Result<std::string, BindingError> encode_document(NativeSourceMap& record);
+
+}  // namespace zenvora::core

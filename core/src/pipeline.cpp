@@ -1,0 +1,132 @@
+#include "zenvora/core/pipeline.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "background_release.h"
+#include "first_failure.h"
+#include "zenvora/core/thread_pool.h"
+#include "zenvora/sourcemap/compose.h"
+#include "zenvora/sourcemap/json_writer.h"
+#include "zenvora/sourcemap/vlq_reader.h"
+#include "zenvora/sourcemap/vlq_writer.h"
+
+namespace zenvora::core {
+
+namespace {
+
+using sourcemap::SourceMap;
+using ReadOutcome = Result<record::VlqMap, record::VlqMapReadFault>;
+
+ReadOutcome take_and_read(const TakeText& take_text, std::size_t index) {
+  const InputText text = take_text(index);
+  return record::from_json_padded(text.data, text.length, text.capacity);
+}
+
+/// One map per view, at the view's index; empty slots when the stage stopped on a failure.
+struct BuildStageOutcome {
+  std::vector<std::optional<SourceMap>> maps;
+  std::optional<BindingError> failure;
+};
+
+BuildStageOutcome build_all(std::span<const VlqMapView> views) {
+  BuildStageOutcome outcome;
+  outcome.maps.resize(views.size());
+  FirstFailure failure;
+  parallel_for_index(views.size(), [&](std::size_t index) {
+    if (failure.stop_requested()) return;
+    MapResult built = build_map(views[index]);
+    if (!built.ok()) {
+      failure.offer(std::move(built).error());
+      return;
+    }
+    // A map finished after another view failed is of no use: the call fails anyway.
+    if (failure.stop_requested()) return;
+    outcome.maps[index] = std::move(built).value();
+  });
+  outcome.failure = failure.take();
+  // std::mutex::try_lock may fail spuriously, so a raised flag can come without a stored error;
+  // the stage has still failed and its slots are incomplete. Engine errors carry no detail, so
+  // this reads exactly like a stored one.
+  if (!outcome.failure && failure.stop_requested()) outcome.failure = BindingError{};
+  return outcome;
+}
+
+}  // namespace
+
+Result<std::vector<record::VlqMap>, ReadFailure> read_records(std::size_t count,
+                                                              const TakeText& take_text) {
+  std::vector<std::optional<ReadOutcome>> outcomes(count);
+  parallel_for_index(
+      count, [&](std::size_t index) { outcomes[index].emplace(take_and_read(take_text, index)); });
+
+  // Scanning in index order reports the lowest failing index, whatever the scheduling was.
+  std::vector<record::VlqMap> records;
+  records.reserve(count);
+  for (std::size_t index = 0; index < outcomes.size(); ++index) {
+    ReadOutcome& outcome = *outcomes[index];
+    if (!outcome) return ReadFailure{index, std::move(outcome).error()};
+    records.push_back(std::move(outcome).value());
+  }
+  return records;
+}
+
+std::vector<VlqMapView> to_views(const std::vector<record::VlqMap>& records) {
+  std::vector<VlqMapView> views;
+  views.reserve(records.size());
+  for (const record::VlqMap& record : records) views.push_back(to_view(record));
+  return views;
+}
+
+MapResult build_map(const VlqMapView& view) {
+  SourceMap map{std::string{}};
+  // add_vlq_map consumes its lists, so it gets fresh copies of the view's.
+  sourcemap::Status status =
+      sourcemap::add_vlq_map(map, view.mappings, view.sources, view.sources_content, view.names,
+                             view.line_offset.value_or(0), view.column_offset.value_or(0));
+  if (!status.ok()) return BindingError::from_engine(std::move(status).error());
+  return map;
+}
+
+Result<std::vector<SourceMap>, BindingError> build_maps(std::span<const VlqMapView> views) {
+  BuildStageOutcome stage = build_all(views);
+  if (stage.failure) return std::move(*stage.failure);
+  std::vector<SourceMap> maps;
+  maps.reserve(stage.maps.size());
+  for (std::optional<SourceMap>& map : stage.maps) maps.push_back(std::move(*map));
+  return maps;
+}
+
+MapResult compose_chain(std::vector<SourceMap> maps) {
+  // Each result composed so far is of no use once the next map has been composed through it;
+  // it is released on the pool during the next composition rather than before it.
+  BackgroundRelease done;
+  SourceMap result = std::move(maps.back());
+  for (std::size_t index = maps.size() - 1; index-- > 0;) {
+    SourceMap& map = maps[index];
+    sourcemap::Status status = sourcemap::extends(map, result);
+    if (!status.ok()) return BindingError::from_engine(std::move(status).error());
+    done.release(std::move(result));
+    result = std::move(map);
+  }
+  return result;
+}
+
+MapResult merge_maps(std::span<const VlqMapView> views) {
+  if (views.empty())
+    return BindingError{std::string{"no map to merge"}, BindingErrorKind::Internal};
+  ZV_ASSIGN_OR_RETURN(auto maps, build_maps(views));
+  return compose_chain(std::move(maps));
+}
+
+Result<std::string, BindingError> encode_document(NativeSourceMap& record) {
+  // Both writers are infallible: the mappings text is ASCII and every document field is
+  // present, so neither the Utf8Encoding nor the JsonSerialization kind arises here.
+  record.last_encoded = sourcemap::write_vlq(record.map);
+  return sourcemap::to_json(*record.last_encoded);
+}
+
+}  // namespace zenvora::core

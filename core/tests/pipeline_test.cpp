@@ -1,0 +1,313 @@
+#include "zenvora/core/pipeline.h"
+
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "print_encoded_map.h"
+#include "zenvora/sourcemap/compose.h"
+#include "zenvora/sourcemap/vlq_writer.h"
+
+namespace zenvora::core {
+namespace {
+
+using sourcemap::EncodedMap;
+using sourcemap::Mapping;
+using sourcemap::OriginalLocation;
+using sourcemap::SourceMap;
+
+EncodedMap encoded(MapResult& result) {
+  if (!result.ok()) {
+    ADD_FAILURE() << result.error().reason();
+    return {};
+  }
+  return sourcemap::write_vlq(result.value());
+}
+
+VlqMapView view_of(std::string_view mappings, std::vector<std::string_view> sources,
+                   std::vector<std::string_view> names = {},
+                   std::vector<std::string_view> sources_content = {}) {
+  return VlqMapView{mappings,         std::move(sources), std::move(sources_content),
+                    std::move(names), std::nullopt,       std::nullopt};
+}
+
+const BindingError kEngineFailure{std::nullopt, BindingErrorKind::Internal};
+
+// A chain of three steps. A maps the final file to B's generated file, B maps that to C's
+// generated file, and C maps it to the original source.
+//   A: 0:0 -> (0,0,0), 0:4 -> (0,0,4), 1:0 -> (0,5,4), a line that B does not have.
+//   B: 0:0 -> (0,0,0) named foo, 0:2 -> (0,1,2).
+//   C: 0:0 -> (0,5,0) named bar, 1:0 -> (0,7,3); src.coffee has content "x = 1".
+// A's 0:4 lies after B's last entry of line 0 and so takes that last entry (0:2), and B's 0:2
+// lies after C's only entry of line 1.
+VlqMapView view_a() { return view_of("AAAA,IAAI;AAKA", {"a.js"}); }
+VlqMapView view_b() { return view_of("AAAAA,EACE", {"orig.ts"}, {"foo"}); }
+VlqMapView view_c() { return view_of("AAKAA;AAEG", {"src.coffee"}, {"bar"}, {"x = 1"}); }
+
+TEST(BuildMap, ReadsTheViewWithItsOffsets) {
+  VlqMapView plain = view_of("CAAA;AAAA", {"a.js"}, {"n"}, {"content"});
+  MapResult without_offsets = build_map(plain);
+  EXPECT_EQ(encoded(without_offsets), (EncodedMap{"CAAA;AAAA", {"n"}, {"a.js"}, {"content"}}));
+
+  VlqMapView shifted = plain;
+  shifted.line_offset = 1;
+  shifted.column_offset = 3;
+  MapResult with_offsets = build_map(shifted);
+  EXPECT_EQ(encoded(with_offsets), (EncodedMap{";IAAA;GAAA", {"n"}, {"a.js"}, {"content"}}));
+}
+
+TEST(BuildMap, StartsFromAnEmptyProjectRoot) {
+  MapResult built = build_map(view_of("AAAA", {"/abs/a.js"}));
+  ASSERT_TRUE(built.ok());
+  EXPECT_EQ(built.value().project_root, "");
+  EXPECT_EQ(built.value().sources, (std::vector<std::string>{"abs/a.js"}));
+}
+
+TEST(BuildMap, TurnsEveryEngineFailureIntoTheInternalError) {
+  struct Row {
+    std::string_view name;
+    VlqMapView view;
+  };
+  const Row rows[] = {
+      {"source index without sources", view_of("AAAA", {})},
+      {"name index beyond names", view_of("AAAAC", {"a.js"}, {"n"})},
+      {"text ends inside a segment", view_of("AA", {"a.js"})},
+      {"invalid digit", view_of("AA=A", {"a.js"})},
+      {"negative column", view_of("D", {})},
+  };
+  for (const Row& row : rows) {
+    MapResult built = build_map(row.view);
+    ASSERT_FALSE(built.ok()) << row.name;
+    EXPECT_EQ(built.error(), kEngineFailure) << row.name;
+  }
+}
+
+TEST(MergeMaps, OneViewGivesItsOwnMapUncomposed) {
+  const VlqMapView views[] = {view_a()};
+  MapResult merged = merge_maps(views);
+  EXPECT_EQ(encoded(merged), (EncodedMap{"AAAA,IAAI;AAKA", {}, {"a.js"}, {}}));
+}
+
+TEST(MergeMaps, TwoViewsLeadFromTheFirstToTheSourcesOfTheSecond) {
+  const VlqMapView views[] = {view_a(), view_b()};
+  MapResult merged = merge_maps(views);
+  // A's own source stays first; the entry on B's missing line loses its original location.
+  EXPECT_EQ(encoded(merged), (EncodedMap{"ACAAA,IACE;A", {"foo"}, {"a.js", "orig.ts"}, {}}));
+}
+
+TEST(MergeMaps, ThreeViewsComposeFromTheLastTowardsTheFirst) {
+  const VlqMapView views[] = {view_a(), view_b(), view_c()};
+  MapResult merged = merge_maps(views);
+  EXPECT_EQ(
+      encoded(merged),
+      (EncodedMap{
+          "AEKAC,IAEG;A", {"foo", "bar"}, {"a.js", "orig.ts", "src.coffee"}, {"", "", "x = 1"}}));
+}
+
+TEST(MergeMaps, RefusesAnEmptyList) {
+  MapResult merged = merge_maps({});
+  ASSERT_FALSE(merged.ok());
+  EXPECT_EQ(merged.error().kind, BindingErrorKind::Internal);
+}
+
+// Built by appending: GCC 12 reports a false -Wrestrict for `"literal" + std::string`.
+std::string numbered(std::string_view prefix, std::size_t number, std::string_view suffix = {}) {
+  std::string text(prefix);
+  text.append(std::to_string(number)).append(suffix);
+  return text;
+}
+
+// Texts and tables for `count` chained maps with random lines, columns and names.
+std::vector<EncodedMap> random_chain(std::size_t count, uint32_t seed) {
+  std::mt19937 random(seed);
+  auto below = [&random](uint32_t bound) {
+    return std::uniform_int_distribution<uint32_t>(0, bound - 1)(random);
+  };
+  std::vector<EncodedMap> chain;
+  for (std::size_t step = 0; step < count; ++step) {
+    SourceMap map;
+    map.add_source(numbered("step", step, ".js"));
+    map.add_source("shared.js");
+    map.add_name(numbered("n", step));
+    map.add_name("shared");
+    for (uint32_t line = 0; line < 12; ++line) {
+      for (uint32_t entry = 0; entry < 6; ++entry) {
+        const uint32_t column = below(40);
+        // Only the first map has entries without an original location, and every original
+        // line exists in the next map, so entries keep their locations along the whole chain.
+        if (step == 0 && below(8) == 0) {
+          map.line_at(line).add_mapping(Mapping::generated_only(column));
+          continue;
+        }
+        OriginalLocation original{below(12), below(40), below(2), std::nullopt};
+        if (below(2) == 0) original.name = below(2);
+        map.line_at(line).add_mapping(Mapping::with_original(column, original));
+      }
+    }
+    EXPECT_TRUE(map.set_source_content(0, numbered("content of step ", step)).ok());
+    chain.push_back(sourcemap::write_vlq(map));
+  }
+  return chain;
+}
+
+std::vector<VlqMapView> views_of(const std::vector<EncodedMap>& chain) {
+  std::vector<VlqMapView> views;
+  for (const EncodedMap& map : chain) {
+    VlqMapView view;
+    view.mappings = map.mappings;
+    view.sources.assign(map.sources.begin(), map.sources.end());
+    view.sources_content.assign(map.sources_content.begin(), map.sources_content.end());
+    view.names.assign(map.names.begin(), map.names.end());
+    views.push_back(std::move(view));
+  }
+  return views;
+}
+
+MapResult compose_one_by_one(const std::vector<VlqMapView>& views) {
+  MapResult result = build_map(views.back());
+  for (std::size_t index = views.size() - 1; index-- > 0;) {
+    MapResult map = build_map(views[index]);
+    EXPECT_TRUE(sourcemap::extends(map.value(), result.value()).ok());
+    result = std::move(map);
+  }
+  return result;
+}
+
+std::size_t entries_with_original(const SourceMap& map) {
+  std::size_t count = 0;
+  for (const auto& line : map.mapping_lines) {
+    for (const Mapping& entry : line.entries)
+      if (entry.has_original()) ++count;
+  }
+  return count;
+}
+
+TEST(MergeMaps, ResultDoesNotDependOnHowThePoolSplitsTheViews) {
+  const std::vector<EncodedMap> chain = random_chain(200, 7);
+  const std::vector<VlqMapView> views = views_of(chain);
+  MapResult one_by_one = compose_one_by_one(views);
+  // The chain keeps most locations to the end, and every map contributes its own source.
+  ASSERT_GT(entries_with_original(one_by_one.value()), 50u);
+  const EncodedMap expected = encoded(one_by_one);
+  ASSERT_EQ(expected.sources.size(), 201u);
+
+  MapResult on_the_pool = merge_maps(views);
+  EXPECT_EQ(encoded(on_the_pool), expected);
+  {
+    tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+    MapResult on_one_thread = merge_maps(views);
+    EXPECT_EQ(encoded(on_one_thread), expected);
+  }
+  for (int repeat = 0; repeat < 20; ++repeat) {
+    MapResult again = merge_maps(views);
+    ASSERT_EQ(encoded(again), expected) << "repeat " << repeat;
+  }
+}
+
+TEST(MergeMaps, ABadViewAmongManyFailsTheWholeCall) {
+  struct Row {
+    std::string_view name;
+    std::vector<std::size_t> bad_indices;
+  };
+  const Row rows[] = {
+      {"first", {0}}, {"middle", {117}}, {"last", {255}}, {"several", {3, 90, 91, 200, 255}},
+      {"all", {}},
+  };
+  const std::vector<EncodedMap> chain = random_chain(256, 11);
+  for (const Row& row : rows) {
+    std::vector<VlqMapView> views = views_of(chain);
+    std::vector<std::size_t> bad = row.bad_indices;
+    if (bad.empty()) {
+      for (std::size_t index = 0; index < views.size(); ++index) bad.push_back(index);
+    }
+    // A segment naming source 2 while each view lists two sources.
+    for (std::size_t index : bad) views[index].mappings = "AEAA";
+    for (int repeat = 0; repeat < 10; ++repeat) {
+      MapResult merged = merge_maps(views);
+      ASSERT_FALSE(merged.ok()) << row.name;
+      EXPECT_EQ(merged.error(), kEngineFailure) << row.name;
+    }
+  }
+}
+
+TEST(MergeMaps, ConcurrentCallsKeepTheirFailuresApart) {
+  const std::vector<EncodedMap> chain = random_chain(64, 5);
+  const std::vector<VlqMapView> good = views_of(chain);
+  std::vector<VlqMapView> bad = good;
+  bad[40].mappings = "AEAA";
+  MapResult reference = merge_maps(good);
+  const EncodedMap expected = encoded(reference);
+
+  // Callers on even threads always fail, those on odd threads never do.
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> callers;
+  for (std::size_t caller = 0; caller < mismatches.size(); ++caller) {
+    callers.emplace_back([&, caller] {
+      const bool failing = caller % 2 == 0;
+      for (int repeat = 0; repeat < 25; ++repeat) {
+        MapResult merged = merge_maps(failing ? bad : good);
+        const bool as_expected =
+            failing ? !merged.ok() && merged.error() == kEngineFailure
+                    : merged.ok() && sourcemap::write_vlq(merged.value()) == expected;
+        if (!as_expected) ++mismatches[caller];
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+TEST(MergeMaps, TwoBadViewsFailAlsoWithoutThePool) {
+  const VlqMapView views[] = {view_a(), view_of("AA", {"x.js"}), view_of("AAAAC", {"y.js"})};
+  tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+  MapResult merged = merge_maps(views);
+  ASSERT_FALSE(merged.ok());
+  EXPECT_EQ(merged.error(), kEngineFailure);
+}
+
+TEST(EncodeDocument, WritesTheEmptyDocumentAndKeepsItsEncodedMap) {
+  NativeSourceMap record;
+  ASSERT_FALSE(record.last_encoded.has_value());
+  auto document = encode_document(record);
+  ASSERT_TRUE(document.ok());
+  EXPECT_EQ(
+      document.value(),
+      R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null})");
+  ASSERT_TRUE(record.last_encoded.has_value());
+  EXPECT_EQ(*record.last_encoded, EncodedMap{});
+}
+
+TEST(EncodeDocument, SortsTheMapAndReplacesTheLastEncodedMapOnEveryCall) {
+  NativeSourceMap record;
+  const uint32_t source = record.map.add_source("a.js");
+  const uint32_t name = record.map.add_name("n");
+  ASSERT_TRUE(record.map.set_source_content(source, "let n;").ok());
+  // Appended out of column order: the writer sorts the line in place.
+  record.map.line_at(0).add_mapping(Mapping::with_original(4, OriginalLocation{0, 4, source, {}}));
+  record.map.line_at(0).add_mapping(
+      Mapping::with_original(0, OriginalLocation{0, 0, source, name}));
+
+  auto first = encode_document(record);
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first.value(),
+            R"({"version":3,"mappings":"AAAAA,IAAI","names":["n"],"sources":["a.js"],)"
+            R"("sourcesContent":["let n;"],"file":null})");
+  EXPECT_EQ(*record.last_encoded, (EncodedMap{"AAAAA,IAAI", {"n"}, {"a.js"}, {"let n;"}}));
+  EXPECT_TRUE(record.map.mapping_lines[0].is_sorted);
+
+  record.map.line_at(1).add_mapping(Mapping::generated_only(2));
+  auto second = encode_document(record);
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(record.last_encoded->mappings, "AAAAA,IAAI;E");
+  EXPECT_NE(second.value(), first.value());
+}
+
+}  // namespace
+}  // namespace zenvora::core

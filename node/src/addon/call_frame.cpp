@@ -1,0 +1,77 @@
+#include "call_frame.h"
+
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "utf16_text.h"
+
+namespace zenvora::binding {
+namespace {
+
+napi_value make_string(napi_env env, std::string_view text) {
+  napi_value value = nullptr;
+  napi_create_string_utf8(env, text.data(), text.size(), &value);
+  return value;
+}
+
+// The same string as napi_create_string_utf8 makes, made faster: V8 decodes UTF-8 with
+// characters beyond ASCII at a fraction of the speed of a copy, so ASCII text is handed over as
+// Latin-1 (byte for byte the same) and other valid UTF-8 is decoded here and handed over as
+// UTF-16. Text that is not valid UTF-8 keeps V8's own decoding and its replacements.
+napi_status create_string(napi_env env, std::string_view text, napi_value* value) {
+  if (is_ascii(text)) return napi_create_string_latin1(env, text.data(), text.size(), value);
+  const auto units = std::make_unique_for_overwrite<char16_t[]>(text.size());
+  const auto length = utf8_to_utf16(text, units.get());
+  if (!length) return napi_create_string_utf8(env, text.data(), text.size(), value);
+  return napi_create_string_utf16(env, units.get(), *length, value);
+}
+
+}  // namespace
+
+Result<CallInfo, NodeApiError> get_call_info(napi_env env, napi_callback_info info,
+                                             std::size_t wanted_arguments) {
+  CallInfo call;
+  call.env = env;
+  // Node-API fills the slots of missing arguments with undefined, so the count it writes back
+  // is not needed.
+  std::size_t argument_count = wanted_arguments > 0 ? 1 : 0;
+  const napi_status status =
+      napi_get_cb_info(env, info, &argument_count, argument_count > 0 ? &call.argument : nullptr,
+                       &call.receiver, nullptr);
+  if (status != napi_ok) return NodeApiError(status, "Failed to initialize napi function call.");
+  return call;
+}
+
+napi_value finish_method(napi_env env, MethodResult outcome) {
+  if (outcome) return outcome.value();
+  throw_error(env, outcome.error());
+  return nullptr;
+}
+
+MethodResult undefined_value(napi_env env) {
+  napi_value value = nullptr;
+  const napi_status status = napi_get_undefined(env, &value);
+  if (status != napi_ok) return NodeApiError(status, "Failed to create napi null value");
+  return value;
+}
+
+MethodResult js_string(napi_env env, std::string_view text) {
+  napi_value value = nullptr;
+  const napi_status status = create_string(env, text, &value);
+  if (status != napi_ok) {
+    return NodeApiError(status, "Failed to convert native text into a JavaScript string");
+  }
+  return value;
+}
+
+void throw_error(napi_env env, const NodeApiError& error) {
+  if (error.status == static_cast<int>(napi_pending_exception)) return;
+  napi_value code = make_string(env, status_name(error.status));
+  napi_value message = make_string(env, error.reason);
+  napi_value exception = nullptr;
+  if (napi_create_error(env, code, message, &exception) != napi_ok) return;
+  napi_throw(env, exception);
+}
+
+}  // namespace zenvora::binding

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "zenvora/sourcemap/error.h"
+#include "zenvora/sourcemap/result.h"
+#include "zenvora/sourcemap/source_map.h"
+
+namespace zenvora::sourcemap {
+
+/// For each source and each name handed to import_tables, its index in the map; several may
+/// share one index after normalising.
+struct ImportedTables {
+  std::vector<uint32_t> sources;
+  std::vector<uint32_t> names;
+};
+
+/// Adds `sources` and `names` (lists of texts) to `map`, then sets the content of each of the
+/// first min(contents, sources) sources on the source it became; contents past the sources have
+/// no source to belong to and are skipped. Both the reader and the composition import this way.
+template <class Sources, class Contents, class Names>
+Result<ImportedTables, SourceMapError> import_tables(SourceMap& map, const Sources& sources,
+                                                     const Contents& contents, const Names& names) {
+  ImportedTables tables;
+  map.sources.reserve(map.sources.size() + sources.size());
+  tables.sources.reserve(sources.size());
+  for (const auto& source : sources) tables.sources.push_back(map.add_source(source));
+
+  map.names.reserve(map.names.size() + names.size());
+  tables.names.reserve(names.size());
+  for (const auto& name : names) tables.names.push_back(map.add_name(name));
+
+  const std::size_t content_count = std::min(contents.size(), sources.size());
+  // sources_content can never grow past sources.
+  map.sources_content.reserve(
+      std::min(map.sources.size(), map.sources_content.size() + content_count));
+  for (std::size_t i = 0; i < content_count; ++i) {
+    ZV_TRY(map.set_source_content(tables.sources[i], contents[i]));
+  }
+  return tables;
+}
+
+}  // namespace zenvora::sourcemap
