@@ -98,6 +98,13 @@ class OutputBuilder {
     }
   }
 
+  /// Notes that the segments of generated line `line` come next, at most `count` of them, so
+  /// that the line is sized once when its first segment is added.
+  void begin_line(uint32_t line, std::size_t count) {
+    line_ = line;
+    expected_ = count;
+  }
+
   void add(uint32_t line, uint32_t column, const Traced& traced) {
     if (traced.outcome == Traced::Outcome::Sourceless) {
       add_sourceless(line, column);
@@ -132,7 +139,7 @@ class OutputBuilder {
     const Mapping* last = last_on_line(line);
     // A line starts without a source, and a run of such segments says nothing new.
     if (last == nullptr || !last->has_original()) return;
-    result_.lines.line_at(line).add_mapping(Mapping::generated_only(column));
+    append(line, Mapping::generated_only(column));
   }
 
   void add_original(uint32_t line, const Mapping& mapping) {
@@ -144,7 +151,13 @@ class OutputBuilder {
         (!mapping.has_name() || last->name() == mapping.name())) {
       return;
     }
-    result_.lines.line_at(line).add_mapping(mapping);
+    append(line, mapping);
+  }
+
+  void append(uint32_t line, const Mapping& mapping) {
+    sourcemap::MappingLine& entries = result_.lines.line_at(line);
+    if (entries.entries.empty() && line == line_) entries.entries.reserve(expected_);
+    entries.add_mapping(mapping);
   }
 
   uint32_t source_of(ResolvedLeaf& leaf) {
@@ -190,6 +203,8 @@ class OutputBuilder {
   std::unordered_map<std::string_view, uint32_t> source_index_;
   std::unordered_map<std::string_view, uint32_t> name_index_;
   std::vector<bool> ignored_;
+  uint32_t line_ = 0;
+  std::size_t expected_ = 0;
 };
 
 class Tracer {
@@ -203,7 +218,9 @@ class Tracer {
     SourceMap& root = result_.decoded[0].segments;
     for (std::size_t line = 0; line < root.mapping_lines.size(); ++line) {
       const auto line_number = static_cast<uint32_t>(line);
-      for (const Mapping& entry : sorted_line(root, line_number)) {
+      const std::span<const Mapping> entries = sorted_line(root, line_number);
+      output.begin_line(line_number, entries.size());
+      for (const Mapping& entry : entries) {
         auto traced = trace(entry);
         if (!traced) return std::move(traced).error();
         if (traced.value().outcome == Traced::Outcome::Dropped) continue;
