@@ -46,6 +46,23 @@ napi_value make_string(napi_env env, std::string_view text) {
   return result;
 }
 
+napi_value make_array(napi_env env, std::initializer_list<napi_value> values) {
+  return make_array(env, values.size(), [&](std::size_t i) { return values.begin()[i]; });
+}
+
+napi_value optional_string(napi_env env, std::optional<std::string_view> text) {
+  if (text) return make_string(env, *text);
+  napi_value undefined = nullptr;
+  napi_get_undefined(env, &undefined);
+  return undefined;
+}
+
+napi_value null_value(napi_env env) {
+  napi_value null = nullptr;
+  napi_get_null(env, &null);
+  return null;
+}
+
 napi_value throw_message(napi_env env, const std::string& message) {
   napi_throw_error(env, nullptr, message.c_str());
   return nullptr;

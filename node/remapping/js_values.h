@@ -3,6 +3,8 @@
 #include <node_api.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,11 +30,39 @@ std::optional<std::string> read_string(napi_env env, napi_value value, const cha
 /// A JavaScript string of `text`, or nullptr with an exception pending.
 napi_value make_string(napi_env env, std::string_view text);
 
-/// Throws a plain Error with `message`; returns nullptr for the callback to hand back.
-napi_value throw_message(napi_env env, const std::string& message);
-
 /// Whether a Node-API step failed; when it did and nothing is pending yet, throws an Error
 /// naming the step.
 bool failed(napi_env env, napi_status status, const char* step);
+
+/// A JavaScript array of `count` elements, element i made by `make(i)`; nullptr (with an
+/// exception pending) when any of them cannot be made.
+template <class Make>
+napi_value make_array(napi_env env, std::size_t count, Make make) {
+  napi_value array = nullptr;
+  if (failed(env, napi_create_array_with_length(env, count, &array), "making an array")) {
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    napi_value element = make(i);
+    if (element == nullptr ||
+        failed(env, napi_set_element(env, array, static_cast<uint32_t>(i), element),
+               "filling an array")) {
+      return nullptr;
+    }
+  }
+  return array;
+}
+
+/// A JavaScript array of `values`; nullptr when one of them is nullptr.
+napi_value make_array(napi_env env, std::initializer_list<napi_value> values);
+
+/// `text` as a JavaScript string, or undefined when there is none.
+napi_value optional_string(napi_env env, std::optional<std::string_view> text);
+
+/// JavaScript null.
+napi_value null_value(napi_env env);
+
+/// Throws a plain Error with `message`; returns nullptr for the callback to hand back.
+napi_value throw_message(napi_env env, const std::string& message);
 
 }  // namespace zenvora::remapping

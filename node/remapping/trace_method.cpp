@@ -125,54 +125,21 @@ napi_value throw_tree_error(napi_env env, const remap::TreeError& error) {
 }
 
 napi_value string_array(napi_env env, const std::vector<std::string_view>& texts) {
-  napi_value array = nullptr;
-  if (failed(env, napi_create_array_with_length(env, texts.size(), &array), "making an array")) {
-    return nullptr;
-  }
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    napi_value text = make_string(env, texts[i]);
-    if (text == nullptr || failed(env, napi_set_element(env, array, static_cast<uint32_t>(i), text),
-                                  "filling an array")) {
-      return nullptr;
-    }
-  }
-  return array;
+  return make_array(env, texts.size(), [&](std::size_t i) { return make_string(env, texts[i]); });
 }
 
 napi_value contents_array(napi_env env, const std::vector<std::optional<std::string_view>>& texts) {
-  napi_value array = nullptr;
-  if (failed(env, napi_create_array_with_length(env, texts.size(), &array), "making an array")) {
-    return nullptr;
-  }
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    napi_value text = nullptr;
-    if (texts[i]) {
-      text = make_string(env, *texts[i]);
-    } else {
-      napi_get_null(env, &text);
-    }
-    if (text == nullptr || failed(env, napi_set_element(env, array, static_cast<uint32_t>(i), text),
-                                  "filling an array")) {
-      return nullptr;
-    }
-  }
-  return array;
+  return make_array(env, texts.size(), [&](std::size_t i) {
+    return texts[i] ? make_string(env, *texts[i]) : null_value(env);
+  });
 }
 
 napi_value number_array(napi_env env, const std::vector<uint32_t>& numbers) {
-  napi_value array = nullptr;
-  if (failed(env, napi_create_array_with_length(env, numbers.size(), &array), "making an array")) {
-    return nullptr;
-  }
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
+  return make_array(env, numbers.size(), [&](std::size_t i) {
     napi_value number = nullptr;
-    if (failed(env, napi_create_uint32(env, numbers[i], &number), "making a number") ||
-        failed(env, napi_set_element(env, array, static_cast<uint32_t>(i), number),
-               "filling an array")) {
-      return nullptr;
-    }
-  }
-  return array;
+    return failed(env, napi_create_uint32(env, numbers[i], &number), "making a number") ? nullptr
+                                                                                        : number;
+  });
 }
 
 napi_value uint32_array(napi_env env, const std::vector<uint32_t>& values) {
@@ -208,16 +175,9 @@ napi_value decoded_mappings(napi_env env, sourcemap::SourceMap& lines) {
       }
     }
   }
-  napi_value pair = nullptr;
   napi_value fields_value = uint32_array(env, fields);
   napi_value lines_value = fields_value == nullptr ? nullptr : uint32_array(env, per_line);
-  if (lines_value == nullptr ||
-      failed(env, napi_create_array_with_length(env, 2, &pair), "making an array") ||
-      failed(env, napi_set_element(env, pair, 0, fields_value), "filling an array") ||
-      failed(env, napi_set_element(env, pair, 1, lines_value), "filling an array")) {
-    return nullptr;
-  }
-  return pair;
+  return make_array(env, {fields_value, lines_value});
 }
 
 constexpr napi_type_tag kTextsTag = {0x7a656e766f72612dULL, 0x72656d6170747874ULL};
@@ -261,27 +221,10 @@ napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_c
     mappings = make_string(env, text);
     texts = texts_value(env, remap::own_texts(result, std::move(text)));
   }
-  const std::array<napi_value, 7> fields = {
-      result.file ? make_string(env, *result.file) : undefined,
-      mappings,
-      string_array(env, result.names),
-      string_array(env, result.sources),
-      exclude_content ? undefined : contents_array(env, result.contents),
-      number_array(env, result.ignore_list),
-      texts,
-  };
-  napi_value array = nullptr;
-  if (failed(env, napi_create_array_with_length(env, fields.size(), &array), "making an array")) {
-    return nullptr;
-  }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i] == nullptr ||
-        failed(env, napi_set_element(env, array, static_cast<uint32_t>(i), fields[i]),
-               "filling an array")) {
-      return nullptr;
-    }
-  }
-  return array;
+  return make_array(env, {optional_string(env, result.file), mappings,
+                          string_array(env, result.names), string_array(env, result.sources),
+                          exclude_content ? undefined : contents_array(env, result.contents),
+                          number_array(env, result.ignore_list), texts});
 }
 
 }  // namespace
