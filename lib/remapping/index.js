@@ -2,8 +2,7 @@
 // zenvora-sourcemap/remapping: composes a tree of source maps that a loader callback walks,
 // with the results of @jridgewell/remapping. The loader runs here, on the JavaScript thread;
 // reading, decoding and tracing the maps is native.
-const path = require('node:path');
-const native = require(path.join(__dirname, '..', '..', 'build', 'release', 'zenvora_remapping.node'));
+const native = require('./native');
 const { resolveUri, resolveSources } = require('./resolve_uri');
 
 // The native texts behind each result, with copies of the values the result was made with:

@@ -5,7 +5,7 @@
 const assert = require('node:assert/strict');
 const peer = require('@jridgewell/remapping');
 const { FlattenMap } = require('@jridgewell/trace-mapping');
-const remapping = require('../../lib/remapping');
+const { remapping } = require('./remapping');
 
 /**
  * A loader over `files` (path -> map object or JSON text), logging each call as

@@ -3,8 +3,7 @@
 // says what is wrong; none of them brings the process down.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const path = require('node:path');
-const remapping = require('../../lib/remapping');
+const { remapping, native } = require('../helpers/remapping');
 
 const good = { version: 3, sources: ['a.js'], names: [], mappings: 'AAAA' };
 const loaderGiving = (map) => (file) => (file === 'a.js' ? map : null);
@@ -62,7 +61,6 @@ test('what the loader throws reaches the caller unchanged', () => {
 });
 
 test('the native functions refuse values that are not theirs without crashing', () => {
-  const native = require(path.join(__dirname, '..', '..', 'build', 'release', 'zenvora_remapping.node'));
   const [document] = native.read(JSON.stringify(good));
   const bad = [
     [[{}], [[]]],
