@@ -45,9 +45,9 @@ export interface SourceMapError extends Error {
 }
 
 /**
- * One input map as `mergeMaps` reads it from its JSON text. Other keys (`version`, `file`,
- * `sourceRoot`, ...) are allowed and ignored. The offsets are read but not applied. The same
- * six fields may also be given as a JSON array in this order.
+ * One input map as `mergeMaps` reads it from its JSON text. Any other key (`version`, `file`,
+ * `sourceRoot`, `x_google_ignoreList`, ...) is allowed and skipped. The offsets are read but not
+ * applied. The same six fields may also be given as a JSON array in this order.
  */
 export interface SourceMapInput {
   mappings: string;
@@ -56,6 +56,8 @@ export interface SourceMapInput {
   names?: ReadonlyArray<string> | null;
   lineOffset?: number | null;
   columnOffset?: number | null;
+  /** Any other key, whatever its value, is skipped. */
+  [key: string]: unknown;
 }
 
 /** The JSON document that `toString` returns, after `JSON.parse`. */

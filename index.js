@@ -1,3 +1,3 @@
 'use strict';
-// The package entry: the native addon built by `npm install` (scripts/build.js).
-module.exports = require('./build/release/zenvora_sourcemap.node');
+// The package entry: the native addon, built here or prebuilt (see lib/load_addon.js).
+module.exports = require('./lib/load_addon').loadAddon();

@@ -1,11 +1,13 @@
 #!/usr/bin/env node
-// Configures (once) and builds the Release tree that index.js loads the addon from.
+// The repository's developer build: checks the system packages and the npm development
+// dependencies, then configures (once) and builds the Release tree with every test and benchmark,
+// which index.js loads before any other build of the addon.
 'use strict';
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { ensureSystemPackages } = require('./ensure-system-packages');
-const { ensureDevDependencies } = require('./ensure-dev-dependencies');
+const { ensureSystemPackages } = require('./ensure_system_packages');
+const { ensureDevDependencies } = require('./ensure_dev_dependencies');
 
 const root = path.resolve(__dirname, '..');
 const buildDir = path.join(root, 'build', 'release');
@@ -17,6 +19,6 @@ function run(command, args) {
 ensureSystemPackages();
 ensureDevDependencies();
 if (!fs.existsSync(path.join(buildDir, 'CMakeCache.txt'))) {
-  run('cmake', ['-S', '.', '-B', buildDir, '-DCMAKE_BUILD_TYPE=Release']);
+  run('cmake', ['--preset', 'release']);
 }
-run('cmake', ['--build', buildDir, '--parallel']);
+run('cmake', ['--build', '--preset', 'release', '--parallel']);

@@ -7,14 +7,13 @@
 # 2. Leaks: Node and V8 keep much of their heap until exit by design, so LeakSanitizer reports
 #    hundreds of blocks in every Node process, and no suppression can separate them (every stack
 #    starts in the node executable). The run writes its reports to files and exits normally;
-#    scripts/ci-leak-check.js then fails on any block that our code allocated, and on any other
+#    scripts/ci_leak_check.js then fails on any block that our code allocated, and on any other
 #    sanitizer report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${ZV_ASAN_ADDON_BUILD:-build/asan-addon}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_WERROR=ON \
-  -DZV_SANITIZE="address;undefined" -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF
+cmake --preset asan-addon -B "$build"
 cmake --build "$build" --parallel "$(nproc)" --target zenvora_sourcemap_addon zenvora_remapping_addon
 
 export ZV_ADDON_PATH="$PWD/$build/zenvora_sourcemap.node"
@@ -35,9 +34,9 @@ LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0 node -e "require(process.env.Z
   if (!require('fs').readFileSync('/proc/self/maps', 'utf8').includes('libasan')) process.exit(1)"
 
 echo "== Node tests under ASan+UBSan"
-LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 node scripts/run-node-tests.js
+LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 node scripts/run_node_tests.js
 
 echo "== Node tests under LeakSanitizer"
 LD_PRELOAD="$preload" ASAN_OPTIONS="detect_leaks=1:exitcode=0:log_path=$logs/log" \
-  node scripts/run-node-tests.js
-node scripts/ci-leak-check.js "$logs"
+  node scripts/run_node_tests.js
+node scripts/ci_leak_check.js "$logs"

@@ -7,9 +7,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-30}"
 build="${ZV_FUZZ_BUILD:-build/fuzz}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DZV_WERROR=ON -DZV_FUZZ=ON -DZV_SANITIZE="address;undefined" \
-  -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF
+cmake --preset fuzz -B "$build"
 # fuzz/CMakeLists.txt lists the targets it defines.
 mapfile -t targets < "$build/fuzz/targets.txt"
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"

@@ -14,4 +14,4 @@ function runNode(args) {
 
 runNode([path.join('scripts', 'build.js')]);
 process.stderr.write('\n$ zenvora-merge --follow examples/bundle.min.js\n');
-runNode([path.join('bin', 'zenvora-merge.js'), '--follow', path.join('examples', 'bundle.min.js')]);
+runNode([path.join('bin', 'zenvora_merge.js'), '--follow', path.join('examples', 'bundle.min.js')]);

@@ -1,5 +1,5 @@
 'use strict';
-// Runs bin/zenvora-merge.js as a process on the example chain in examples/ and on small chains
+// Runs bin/zenvora_merge.js as a process on the example chain in examples/ and on small chains
 // written to a temporary folder.
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -9,7 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 
 const root = path.resolve(__dirname, '..');
-const bin = path.join(root, 'bin', 'zenvora-merge.js');
+const bin = path.join(root, 'bin', 'zenvora_merge.js');
 const examples = path.join(root, 'examples');
 const URL_PREFIX = 'data:application/json;charset=utf-8;base64,';
 
@@ -125,6 +125,19 @@ describe('the example chain', () => {
       ].join('\n'),
     );
   });
+
+  for (const flag of ['--quiet', '-q']) {
+    test(`${flag} leaves standard error empty and the map as it is; errors still show`, () => {
+      const quiet = runTool([flag, '--follow', 'examples/bundle.min.js']);
+      assert.equal(quiet.status, 0, quiet.stderr);
+      assert.equal(quiet.stderr, '');
+      assert.equal(quiet.stdout, `${FOLLOWED_DOCUMENT}\n`);
+
+      const failing = runTool([flag, '--follow', 'examples/no-such-file.js']);
+      assert.equal(failing.status, 1);
+      assert.match(failing.stderr, /^zenvora-merge: .*no-such-file\.js/);
+    });
+  }
 });
 
 const NAMED_MAPS = ['examples/bundle.min.js.map', 'examples/bundle.js.map', 'examples/greet.js.map'];
@@ -315,6 +328,13 @@ describe('command line usage', () => {
     assert.equal(result.status, 0);
     assert.match(result.stdout, /^Usage: zenvora-merge \[options\] MAP\.\.\./);
     assert.match(result.stdout, /--follow FILE/);
+  });
+
+  test('--version prints the package version alone and exits with 0', () => {
+    const { version } = JSON.parse(fs.readFileSync(path.join(root, 'package.json'), 'utf8'));
+    for (const args of [['--version'], ['--version', 'examples/greet.js.map']]) {
+      assert.deepEqual(runTool(args), { status: 0, stdout: `${version}\n`, stderr: '' });
+    }
   });
 
   const wrong = [

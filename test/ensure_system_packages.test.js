@@ -2,7 +2,7 @@
 // What the set-up step does about missing Debian packages, with the system calls stubbed.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { REQUIRED_PACKAGES, ensureSystemPackages } = require('../scripts/ensure-system-packages');
+const { REQUIRED_PACKAGES, ensureSystemPackages } = require('../scripts/ensure_system_packages');
 
 function stubSystem({ installed, root, dpkg = true }) {
   const calls = [];

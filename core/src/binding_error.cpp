@@ -12,8 +12,8 @@ namespace {
 constexpr std::string_view kPrefix = "[Zenvora-SourceMap] ";
 
 // Indexed by the kind's value, in the order the enumeration declares them.
-constexpr std::array<std::string_view, 3> kKindTexts = {
-    "Internal SourceMap Error", "JSON Serialization Error", "UTF8 Encoding Error"};
+constexpr std::array<std::string_view, 4> kKindTexts = {
+    "Internal SourceMap Error", "JSON Serialization Error", "UTF8 Encoding Error", "Out of memory"};
 
 constexpr std::string_view kind_text(BindingErrorKind kind) noexcept {
   const auto index = static_cast<std::size_t>(kind);
@@ -24,6 +24,10 @@ constexpr std::string_view kind_text(BindingErrorKind kind) noexcept {
 
 BindingError BindingError::from_engine(sourcemap::SourceMapError error) {
   return BindingError{std::move(error.reason), BindingErrorKind::Internal};
+}
+
+BindingError BindingError::out_of_memory() noexcept {
+  return BindingError{std::nullopt, BindingErrorKind::OutOfMemory};
 }
 
 std::string BindingError::reason() const {

@@ -8,6 +8,7 @@
 
 #include "background_release.h"
 #include "first_failure.h"
+#include "zenvora/core/out_of_memory.h"
 #include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/compose.h"
 #include "zenvora/sourcemap/json_writer.h"
@@ -24,6 +25,30 @@ using ReadOutcome = Result<record::VlqMap, record::VlqMapReadFault>;
 ReadOutcome take_and_read(const TakeText& take_text, std::size_t index) {
   const InputText text = take_text(index);
   return record::from_json_padded(text.data, text.length, text.capacity);
+}
+
+// A text that runs out of memory while it is taken or read leaves its slot empty, with all it
+// had made released.
+void read_into(const TakeText& take_text, std::size_t index, std::optional<ReadOutcome>& slot) {
+  on_out_of_memory([&] { slot.emplace(take_and_read(take_text, index)); }, [] {});
+}
+
+Result<std::vector<record::VlqMap>, ReadFailure> read_all(std::size_t count,
+                                                          const TakeText& take_text) {
+  std::vector<std::optional<ReadOutcome>> outcomes(count);
+  parallel_for_index(count,
+                     [&](std::size_t index) { read_into(take_text, index, outcomes[index]); });
+
+  // Scanning in index order reports the lowest failing index, whatever the scheduling was.
+  std::vector<record::VlqMap> records;
+  records.reserve(count);
+  for (std::size_t index = 0; index < outcomes.size(); ++index) {
+    if (!outcomes[index]) return ReadFailure{index, std::nullopt};
+    ReadOutcome& outcome = *outcomes[index];
+    if (!outcome) return ReadFailure{index, std::move(outcome).error()};
+    records.push_back(std::move(outcome).value());
+  }
+  return records;
 }
 
 /// One map per view, at the view's index; empty slots when the stage stopped on a failure.
@@ -59,19 +84,11 @@ BuildStageOutcome build_all(std::span<const VlqMapView> views) {
 
 Result<std::vector<record::VlqMap>, ReadFailure> read_records(std::size_t count,
                                                               const TakeText& take_text) {
-  std::vector<std::optional<ReadOutcome>> outcomes(count);
-  parallel_for_index(
-      count, [&](std::size_t index) { outcomes[index].emplace(take_and_read(take_text, index)); });
-
-  // Scanning in index order reports the lowest failing index, whatever the scheduling was.
-  std::vector<record::VlqMap> records;
-  records.reserve(count);
-  for (std::size_t index = 0; index < outcomes.size(); ++index) {
-    ReadOutcome& outcome = *outcomes[index];
-    if (!outcome) return ReadFailure{index, std::move(outcome).error()};
-    records.push_back(std::move(outcome).value());
-  }
-  return records;
+  // The stage's own lists can run out of memory too; no text is to blame then.
+  return on_out_of_memory([&] { return read_all(count, take_text); },
+                          []() -> Result<std::vector<record::VlqMap>, ReadFailure> {
+                            return ReadFailure{0, std::nullopt};
+                          });
 }
 
 std::vector<VlqMapView> to_views(const std::vector<record::VlqMap>& records) {
@@ -81,38 +98,46 @@ std::vector<VlqMapView> to_views(const std::vector<record::VlqMap>& records) {
   return views;
 }
 
+// Runs on pool threads: running out of memory is one more failure of the view.
 MapResult build_map(const VlqMapView& view) {
-  SourceMap map{std::string{}};
-  // add_vlq_map consumes its lists, so it gets fresh copies of the view's.
-  sourcemap::Status status =
-      sourcemap::add_vlq_map(map, view.mappings, view.sources, view.sources_content, view.names,
-                             view.line_offset.value_or(0), view.column_offset.value_or(0));
-  if (!status.ok()) return BindingError::from_engine(std::move(status).error());
-  return map;
+  return catch_out_of_memory([&]() -> MapResult {
+    SourceMap map{std::string{}};
+    // add_vlq_map consumes its lists, so it gets fresh copies of the view's.
+    sourcemap::Status status =
+        sourcemap::add_vlq_map(map, view.mappings, view.sources, view.sources_content, view.names,
+                               view.line_offset.value_or(0), view.column_offset.value_or(0));
+    if (!status.ok()) return BindingError::from_engine(std::move(status).error());
+    return map;
+  });
 }
 
 Result<std::vector<SourceMap>, BindingError> build_maps(std::span<const VlqMapView> views) {
-  BuildStageOutcome stage = build_all(views);
-  if (stage.failure) return std::move(*stage.failure);
-  std::vector<SourceMap> maps;
-  maps.reserve(stage.maps.size());
-  for (std::optional<SourceMap>& map : stage.maps) maps.push_back(std::move(*map));
-  return maps;
+  return catch_out_of_memory([&]() -> Result<std::vector<SourceMap>, BindingError> {
+    BuildStageOutcome stage = build_all(views);
+    if (stage.failure) return std::move(*stage.failure);
+    std::vector<SourceMap> maps;
+    maps.reserve(stage.maps.size());
+    for (std::optional<SourceMap>& map : stage.maps) maps.push_back(std::move(*map));
+    return maps;
+  });
 }
 
 MapResult compose_chain(std::vector<SourceMap> maps) {
-  // Each result composed so far is of no use once the next map has been composed through it;
-  // it is released on the pool during the next composition rather than before it.
-  BackgroundRelease done;
-  SourceMap result = std::move(maps.back());
-  for (std::size_t index = maps.size() - 1; index-- > 0;) {
-    SourceMap& map = maps[index];
-    sourcemap::Status status = sourcemap::extends(map, result);
-    if (!status.ok()) return BindingError::from_engine(std::move(status).error());
-    done.release(std::move(result));
-    result = std::move(map);
-  }
-  return result;
+  // The releases still pending on the pool finish while a failure to allocate unwinds.
+  return catch_out_of_memory([&]() -> MapResult {
+    // Each result composed so far is of no use once the next map has been composed through it;
+    // it is released on the pool during the next composition rather than before it.
+    BackgroundRelease done;
+    SourceMap result = std::move(maps.back());
+    for (std::size_t index = maps.size() - 1; index-- > 0;) {
+      SourceMap& map = maps[index];
+      sourcemap::Status status = sourcemap::extends(map, result);
+      if (!status.ok()) return BindingError::from_engine(std::move(status).error());
+      done.release(std::move(result));
+      result = std::move(map);
+    }
+    return result;
+  });
 }
 
 MapResult merge_maps(std::span<const VlqMapView> views) {
@@ -124,9 +149,12 @@ MapResult merge_maps(std::span<const VlqMapView> views) {
 
 Result<std::string, BindingError> encode_document(NativeSourceMap& record) {
   // Both writers are infallible: the mappings text is ASCII and every document field is
-  // present, so neither the Utf8Encoding nor the JsonSerialization kind arises here.
-  record.last_encoded = sourcemap::write_vlq(record.map);
-  return sourcemap::to_json(*record.last_encoded);
+  // present, so neither the Utf8Encoding nor the JsonSerialization kind arises here. Only
+  // memory can run out.
+  return catch_out_of_memory([&]() -> Result<std::string, BindingError> {
+    record.last_encoded = sourcemap::write_vlq(record.map);
+    return sourcemap::to_json(*record.last_encoded);
+  });
 }
 
 }  // namespace zenvora::core

@@ -21,6 +21,7 @@ TEST(BindingErrorReason, PrefixesKindTextAndAppendsDetail) {
       {{std::nullopt, BindingErrorKind::JsonSerialization},
        "[Zenvora-SourceMap] JSON Serialization Error"},
       {{std::nullopt, BindingErrorKind::Utf8Encoding}, "[Zenvora-SourceMap] UTF8 Encoding Error"},
+      {BindingError::out_of_memory(), "[Zenvora-SourceMap] Out of memory"},
       {{"x", BindingErrorKind::Internal}, "[Zenvora-SourceMap] Internal SourceMap Error, x"},
       {{"", BindingErrorKind::Utf8Encoding}, "[Zenvora-SourceMap] UTF8 Encoding Error, "},
   };

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -270,6 +271,38 @@ TEST(MergeMaps, TwoBadViewsFailAlsoWithoutThePool) {
   MapResult merged = merge_maps(views);
   ASSERT_FALSE(merged.ok());
   EXPECT_EQ(merged.error(), kEngineFailure);
+}
+
+// Texts taken on the pool where index `out_of_memory` runs out while it is taken and index
+// `malformed` is not a record; every other text is a valid record.
+struct ReadFailureRow {
+  std::size_t out_of_memory;
+  std::size_t malformed;
+  std::size_t failing_index;
+  bool has_fault;
+};
+
+TEST(ReadRecords, MemoryRunningOutFailsItsIndexWithoutAFaultAndTheLowestIndexWins) {
+  constexpr std::size_t kCount = 64;
+  constexpr std::size_t kNone = kCount;
+  constexpr std::string_view kValid = R"({"mappings":"AAAA","sources":["a.js"]})";
+  constexpr std::string_view kMalformed = R"({"sources":[]})";
+  const ReadFailureRow rows[] = {
+      {5, kNone, 5, false},
+      {kCount - 1, kNone, kCount - 1, false},
+      {40, 3, 3, true},
+      {2, 30, 2, false},
+  };
+  for (const ReadFailureRow& row : rows) {
+    auto records = read_records(kCount, [&](std::size_t index) {
+      if (index == row.out_of_memory) throw std::bad_alloc();
+      const std::string_view text = index == row.malformed ? kMalformed : kValid;
+      return InputText{text.data(), text.size(), text.size(), nullptr};
+    });
+    ASSERT_FALSE(records.ok());
+    EXPECT_EQ(records.error().index, row.failing_index);
+    EXPECT_EQ(records.error().fault.has_value(), row.has_fault);
+  }
 }
 
 TEST(EncodeDocument, WritesTheEmptyDocumentAndKeepsItsEncodedMap) {

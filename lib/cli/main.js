@@ -22,7 +22,7 @@ function readNamedMaps(files) {
 function composeFollowed(options) {
   const outputDir = options.output === undefined ? process.cwd() : path.dirname(path.resolve(options.output));
   const followed = followTree(options.follow, outputDir, { excludeContent: options.excludeContent });
-  process.stderr.write(describeTree(followed));
+  if (!options.quiet) process.stderr.write(describeTree(followed));
   return renderDocument(followed.map.toString(), options);
 }
 
@@ -32,6 +32,10 @@ function main(argv) {
     const options = parseCommandLine(argv);
     if (options.help) {
       process.stdout.write(USAGE);
+      return 0;
+    }
+    if (options.version) {
+      process.stdout.write(`${require('../../package.json').version}\n`);
       return 0;
     }
     const text =

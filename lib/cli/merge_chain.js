@@ -7,8 +7,8 @@ function loadSourceMapClass() {
   try {
     return require('../../index.js').SourceMap;
   } catch (error) {
-    const firstLine = error.message.split('\n')[0];
-    throw new CliError(`cannot load the native module (${firstLine}); build it: npm run build`);
+    // The loader's message already says what it tried and how to build from source.
+    throw new CliError(error.message.replace(/^zenvora-sourcemap: /, ''));
   }
 }
 

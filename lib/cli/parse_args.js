@@ -4,6 +4,8 @@ const { UsageError } = require('./errors');
 
 const OPTIONS = {
   help: { type: 'boolean', short: 'h' },
+  version: { type: 'boolean' },
+  quiet: { type: 'boolean', short: 'q' },
   output: { type: 'string', short: 'o' },
   url: { type: 'boolean' },
   follow: { type: 'string' },
@@ -11,7 +13,7 @@ const OPTIONS = {
 };
 
 /**
- * Reads the command line into { help, output, url, follow, excludeContent, maps }.
+ * Reads the command line into { help, version, quiet, output, url, follow, excludeContent, maps }.
  * Throws a UsageError for unknown options, missing values, or neither or both of MAP... and
  * --follow.
  */
@@ -25,13 +27,15 @@ function parseCommandLine(argv) {
   const { values, positionals } = parsed;
   const options = {
     help: values.help === true,
+    version: values.version === true,
+    quiet: values.quiet === true,
     output: values.output,
     url: values.url === true,
     follow: values.follow,
     excludeContent: values['exclude-content'] === true,
     maps: positionals,
   };
-  if (options.help) return options;
+  if (options.help || options.version) return options;
   if (options.follow !== undefined && options.maps.length > 0) {
     throw new UsageError('give either MAP... or --follow FILE, not both');
   }

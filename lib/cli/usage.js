@@ -25,6 +25,8 @@ straight back to the original sources.
   --url               write a base64 data: URL instead of the JSON document
   --exclude-content   MAP...: write the document with an empty sourcesContent
                       array; --follow: write it without sourcesContent
+  -q, --quiet         do not print the tree found by --follow
+  --version           print the version of zenvora-merge
   -h, --help          print this help
 
 Exit status: 0 on success, 1 on failure, 2 on wrong usage.

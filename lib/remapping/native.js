@@ -1,5 +1,6 @@
 'use strict';
-// The remapping entry's native module, built beside the package's main addon.
-const path = require('node:path');
+// The remapping entry's native module, found as the package's main addon is: a build made in
+// the package, else a prebuilt binary.
+const { loadAddon } = require('../load_addon');
 
-module.exports = require(path.join(__dirname, '..', '..', 'build', 'release', 'zenvora_remapping.node'));
+module.exports = loadAddon(undefined, 'zenvora_remapping');

@@ -114,7 +114,7 @@ test('known positions lead back to the TypeScript files', () => {
 
 test('zenvora-merge --follow composes the same tree from the minified file', () => {
   const output = path.join(dist, 'followed.map');
-  const bin = path.join(__dirname, '..', '..', 'bin', 'zenvora-merge.js');
+  const bin = path.join(__dirname, '..', '..', 'bin', 'zenvora_merge.js');
   const result = spawnSync(process.execPath, [bin, '--follow', path.join(dist, 'bundle.min.js'), '-o', output], { encoding: 'utf8' });
   assert.equal(result.status, 0, result.stderr);
   assert.match(result.stderr, /a tree of 5 maps/);

@@ -1,5 +1,8 @@
 // Type-checked against index.d.ts through the package's "exports" (import condition).
 import { SourceMap } from 'zenvora-sourcemap';
+import * as namespace from 'zenvora-sourcemap';
+// @ts-expect-error the ES module entry has no default export, only the named class
+import zenvoraDefault from 'zenvora-sourcemap';
 import type {
   SourceMapDocument,
   SourceMapError,
@@ -10,6 +13,15 @@ import type {
 
 const minified: SourceMapInput = { mappings: 'AAAA', sources: ['bundle.js'], names: ['greet'] };
 const bundle: SourceMapInput = { mappings: 'AAAA', sources: ['a.ts', null], sourcesContent: null };
+// The keys that mergeMaps skips are allowed, as a map written by another tool carries them.
+const written: SourceMapInput = {
+  version: 3,
+  file: 'bundle.js',
+  sourceRoot: '',
+  mappings: 'AAAA',
+  x_google_ignoreList: [0],
+};
+const sameClass: typeof SourceMap = namespace.SourceMap;
 const map: SourceMap = SourceMap.mergeMaps([JSON.stringify(minified), JSON.stringify(bundle)]);
 
 const text: string = map.toString();
@@ -49,4 +61,8 @@ const wrongCode: SourceMapErrorCode = 'EINVAL';
 // @ts-expect-error mappings is required in an input map
 const incomplete: SourceMapInput = { sources: [] };
 
-export { url, version, file, nothing, nothingEither, wrongCode, incomplete };
+// @ts-expect-error a listed key keeps its type
+const wrongMappings: SourceMapInput = { mappings: 1 };
+
+export { url, version, file, nothing, nothingEither, wrongCode, incomplete, written, sameClass };
+export { zenvoraDefault, wrongMappings };

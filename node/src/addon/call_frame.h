@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "node_api_error.h"
+#include "zenvora/core/out_of_memory.h"
 #include "zenvora/sourcemap/result.h"
 
 namespace zenvora::binding {
@@ -41,5 +42,17 @@ MethodResult js_string(napi_env env, std::string_view text);
 /// Throws `error` as a JavaScript Error with `message` = reason and `code` = the status name;
 /// a PendingException error is dropped so that the exception already pending reaches the caller.
 void throw_error(napi_env env, const NodeApiError& error);
+
+/// Throws the GenericFailure "[Zenvora-SourceMap] Out of memory" without allocating native
+/// memory, unless an exception is pending already, and returns no value.
+napi_value throw_out_of_memory(napi_env env) noexcept;
+
+/// The whole of a method callback: runs `work` (giving a MethodResult) and ends as
+/// finish_method does, or, when memory runs out on the way, throws as throw_out_of_memory does.
+template <class Work>
+napi_value run_method(napi_env env, Work&& work) {
+  return core::on_out_of_memory([&] { return finish_method(env, work()); },
+                                [&] { return throw_out_of_memory(env); });
+}
 
 }  // namespace zenvora::binding

@@ -1,5 +1,6 @@
 #include "instance.h"
 
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -21,13 +22,28 @@ NodeApiError rethrow_pending_exception(napi_env env) {
   return NodeApiError(napi_pending_exception, "");
 }
 
-// Tags first, so that an object whose wrap failed is still refused by find_record's unwrap.
-napi_status tag_and_wrap(napi_env env, napi_value instance, std::unique_ptr<SharedRecord>& owner) {
-  napi_status status = napi_type_tag_object(env, instance, &kInstanceTypeTag);
+// The tag tells find_record that the object's wrap holds one of our records, so it is set only
+// once the wrap has succeeded: the constructor may have returned an object that other native
+// code wrapped already. Should the tag fail, the wrap is taken back and the record stays with
+// `owner`, so that no object is left wrapped with our record and tagged by someone else.
+napi_status wrap_and_tag(napi_env env, napi_value instance, std::unique_ptr<SharedRecord>& owner) {
+  napi_status status = napi_wrap(env, instance, owner.get(), finalize_instance, nullptr, nullptr);
   if (status != napi_ok) return status;
-  status = napi_wrap(env, instance, owner.get(), finalize_instance, nullptr, nullptr);
-  if (status == napi_ok) static_cast<void>(owner.release());  // the instance owns it now
+  status = napi_type_tag_object(env, instance, &kInstanceTypeTag);
+  if (status == napi_ok) {
+    static_cast<void>(owner.release());  // the instance owns it now
+    return status;
+  }
+  void* taken_back = nullptr;
+  if (napi_remove_wrap(env, instance, &taken_back) != napi_ok) {
+    static_cast<void>(owner.release());  // still the wrap's, whose finalizer releases it
+  }
   return status;
+}
+
+std::int64_t as_change(std::size_t bytes) noexcept {
+  constexpr auto kMax = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+  return static_cast<std::int64_t>(bytes < kMax ? bytes : kMax);
 }
 
 const char* unwrap_failure_text(RecordAccess access) {
@@ -38,7 +54,8 @@ const char* unwrap_failure_text(RecordAccess access) {
 
 Result<SharedRecord*, NodeApiError> unwrap_instance(napi_env env, napi_value receiver,
                                                     RecordAccess access) {
-  // napi_unwrap alone would take an object wrapped by other native code for one of ours.
+  // napi_unwrap alone would take an object wrapped by other native code for one of ours; the
+  // tag is set only on objects whose wrap holds one of our records.
   bool tagged = false;
   napi_status status = napi_check_object_type_tag(env, receiver, &kInstanceTypeTag, &tagged);
   if (status == napi_ok && !tagged) status = napi_invalid_arg;
@@ -53,6 +70,29 @@ Result<SharedRecord*, NodeApiError> unwrap_instance(napi_env env, napi_value rec
 }
 
 }  // namespace
+
+ReportedMemory::ReportedMemory(napi_env env, std::size_t bytes) noexcept : env_(env) {
+  update(bytes);
+}
+
+ReportedMemory::~ReportedMemory() { static_cast<void>(adjust(-bytes_)); }
+
+void ReportedMemory::update(std::size_t bytes) noexcept {
+  const std::int64_t target = as_change(bytes);
+  if (adjust(target - bytes_)) bytes_ = target;
+}
+
+bool ReportedMemory::adjust(std::int64_t change) noexcept {
+  if (change == 0) return true;
+  // The engine's running total is of no use here.
+  std::int64_t total = 0;
+  return napi_adjust_external_memory(env_, change, &total) == napi_ok;
+}
+
+InstanceRecord::InstanceRecord(napi_env env, core::NativeSourceMap native)
+    : record(std::move(native)), reported(env, core::record_bytes(record)) {}
+
+void InstanceRecord::report_size() noexcept { reported.update(core::record_bytes(record)); }
 
 napi_value construct_instance(napi_env env, napi_callback_info /*info*/) {
   if (!from_factory) {
@@ -71,13 +111,13 @@ Result<napi_value, NodeApiError> wrap_instance(napi_env env, napi_value receiver
                                                std::string_view method_name,
                                                core::NativeSourceMap record) {
   auto owner =
-      std::make_unique<SharedRecord>(std::make_shared<core::NativeSourceMap>(std::move(record)));
+      std::make_unique<SharedRecord>(std::make_shared<InstanceRecord>(env, std::move(record)));
   napi_value instance = nullptr;
   // Any other failure leaves `instance` null, which the wrap below reports.
   if (construct(env, receiver, &instance) == napi_pending_exception) {
     return rethrow_pending_exception(env);
   }
-  const napi_status status = tag_and_wrap(env, instance, owner);
+  const napi_status status = wrap_and_tag(env, instance, owner);
   if (status != napi_ok) {
     std::string reason = "Failed to initialize class `";
     reason.append(method_name).append("`");
@@ -90,8 +130,8 @@ void finalize_instance(napi_env /*env*/, void* data, void* /*hint*/) {
   delete static_cast<SharedRecord*>(data);
 }
 
-Result<core::NativeSourceMap*, NodeApiError> find_record(napi_env env, napi_value receiver,
-                                                         RecordAccess access) {
+Result<InstanceRecord*, NodeApiError> find_record(napi_env env, napi_value receiver,
+                                                  RecordAccess access) {
   ZV_ASSIGN_OR_RETURN(auto found, unwrap_instance(env, receiver, access));
   return found->get();
 }

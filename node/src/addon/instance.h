@@ -1,11 +1,12 @@
 #pragma once
 
-// The instances of the `SourceMap` class: the native record each one owns, how one is made,
-// how a method finds the record behind its receiver, and the payload of the external values
-// that hand a record to other native code.
+// The instances of the `SourceMap` class: the native record each one owns and the memory
+// reported for it, how one is made, how a method finds the record behind its receiver, and the
+// payload of the external values that hand a record to other native code.
 
 #include <node_api.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -16,9 +17,44 @@
 
 namespace zenvora::binding {
 
+/// Native bytes reported to the JavaScript engine as external memory of one environment, so that
+/// its garbage collector weighs what the objects it holds keep alive natively. The report is
+/// taken back when this is destroyed, which must happen on that environment's thread.
+class ReportedMemory {
+ public:
+  /// Reports `bytes` to `env`.
+  ReportedMemory(napi_env env, std::size_t bytes) noexcept;
+  ~ReportedMemory();
+  ReportedMemory(const ReportedMemory&) = delete;
+  ReportedMemory& operator=(const ReportedMemory&) = delete;
+
+  /// Reports the change from the bytes reported so far to `bytes`; kept as it was if refused.
+  void update(std::size_t bytes) noexcept;
+
+ private:
+  /// Reports `change`; false when the engine refused it.
+  bool adjust(std::int64_t change) noexcept;
+
+  napi_env env_;
+  std::int64_t bytes_ = 0;
+};
+
+/// The native record behind an instance, with the memory reported for it to the environment
+/// that made it; the report follows the record's size and ends with the record.
+struct InstanceRecord {
+  /// Takes `native` and reports its size to `env`.
+  InstanceRecord(napi_env env, core::NativeSourceMap native);
+
+  /// Reports the record's size again, after a step that changed it.
+  void report_size() noexcept;
+
+  core::NativeSourceMap record;
+  ReportedMemory reported;
+};
+
 /// The record behind an instance, shared between the instance's wrap and every external value
 /// made from it, so that it lives until the last of them is collected.
-using SharedRecord = std::shared_ptr<core::NativeSourceMap>;
+using SharedRecord = std::shared_ptr<InstanceRecord>;
 
 /// The Node-API type tag set on every instance, which tells our wrapped objects apart from
 /// objects that other native code wrapped.
@@ -44,9 +80,11 @@ class FactoryConstruction {
   bool was_open_;
 };
 
-/// A new instance of the constructor `receiver` owning `record`. A constructor that throws
-/// yields PendingException with its exception thrown again; a failed wrap yields its status
-/// with "Failed to initialize class `<method_name>`". The record is released on every failure.
+/// A new instance of the constructor `receiver` owning `record`, whose size is reported to `env`
+/// as external memory until the record is released. A constructor that throws yields
+/// PendingException with its exception thrown again; a failed wrap or type tag yields its status
+/// with "Failed to initialize class `<method_name>`". The record is released on every failure,
+/// and the object the constructor gave is then neither wrapped by nor tagged as this module.
 Result<napi_value, NodeApiError> wrap_instance(napi_env env, napi_value receiver,
                                                std::string_view method_name,
                                                core::NativeSourceMap record);
@@ -59,8 +97,8 @@ enum class RecordAccess { Reading, Writing };
 
 /// The record wrapped in `receiver`. Fails with InvalidArg for an object that is not tagged as
 /// an instance of this module, and with Node-API's status when it holds no record.
-Result<core::NativeSourceMap*, NodeApiError> find_record(napi_env env, napi_value receiver,
-                                                         RecordAccess access);
+Result<InstanceRecord*, NodeApiError> find_record(napi_env env, napi_value receiver,
+                                                  RecordAccess access);
 
 /// As find_record with reading access, giving a further owner of the record.
 Result<SharedRecord, NodeApiError> find_shared_record(napi_env env, napi_value receiver);

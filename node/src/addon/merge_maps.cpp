@@ -79,9 +79,10 @@ Result<std::vector<Utf16Text>, NodeApiError> read_array_texts(napi_env env, napi
   return texts;
 }
 
-NodeApiError parse_error(const core::ReadFailure& failure) {
+NodeApiError read_error(const core::ReadFailure& failure) {
+  if (!failure.fault) return to_node_api_error(core::BindingError::out_of_memory());
   std::string reason = "Failed to parse source map at index `";
-  reason.append(std::to_string(failure.index)).append("`: ").append(failure.fault.describe());
+  reason.append(std::to_string(failure.index)).append("`: ").append(failure.fault->describe());
   return NodeApiError(napi_invalid_arg, std::move(reason));
 }
 
@@ -97,7 +98,7 @@ Result<std::vector<record::VlqMap>, NodeApiError> input_records(napi_env env, na
     text.units.reset();
     return utf8;
   });
-  if (!records) return parse_error(records.error());
+  if (!records) return read_error(records.error());
   return std::move(records).value();
 }
 
@@ -123,7 +124,7 @@ MethodResult merge_maps(napi_env env, napi_callback_info info) {
 }  // namespace
 
 napi_value merge_maps_method(napi_env env, napi_callback_info info) {
-  return finish_method(env, merge_maps(env, info));
+  return run_method(env, [&] { return merge_maps(env, info); });
 }
 
 }  // namespace zenvora::binding

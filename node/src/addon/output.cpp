@@ -16,8 +16,10 @@ constexpr std::string_view kDataUrlPrefix = "data:application/json;charset=utf-8
 
 Result<std::string, NodeApiError> receiver_document(napi_env env, napi_callback_info info) {
   ZV_ASSIGN_OR_RETURN(auto call, get_call_info(env, info, 0));
-  ZV_ASSIGN_OR_RETURN(auto record, find_record(env, call.receiver, RecordAccess::Writing));
-  auto document = core::encode_document(*record);
+  ZV_ASSIGN_OR_RETURN(auto instance, find_record(env, call.receiver, RecordAccess::Writing));
+  auto document = core::encode_document(instance->record);
+  // The record now also holds the encoded map, or the part of it made before memory ran out.
+  instance->report_size();
   if (!document) return to_node_api_error(std::move(document).error());
   return std::move(document).value();
 }
@@ -40,24 +42,26 @@ MethodResult check_receiver(napi_env env, napi_callback_info info, RecordAccess 
 }  // namespace
 
 napi_value to_string_method(napi_env env, napi_callback_info info) {
-  auto document = receiver_document(env, info);
-  if (!document) return finish_method(env, std::move(document).error());
-  return finish_method(env, js_string(env, document.value()));
+  return run_method(env, [&]() -> MethodResult {
+    ZV_ASSIGN_OR_RETURN(auto document, receiver_document(env, info));
+    return js_string(env, document);
+  });
 }
 
 napi_value to_url_method(napi_env env, napi_callback_info info) {
-  auto document = receiver_document(env, info);
-  if (!document) return finish_method(env, std::move(document).error());
-  const std::string url = to_data_url(std::move(document).value());
-  return finish_method(env, js_string(env, url));
+  return run_method(env, [&]() -> MethodResult {
+    ZV_ASSIGN_OR_RETURN(auto document, receiver_document(env, info));
+    const std::string url = to_data_url(std::move(document));
+    return js_string(env, url);
+  });
 }
 
 napi_value to_comment_method(napi_env env, napi_callback_info info) {
-  return finish_method(env, check_receiver(env, info, RecordAccess::Reading));
+  return run_method(env, [&] { return check_receiver(env, info, RecordAccess::Reading); });
 }
 
 napi_value to_map_method(napi_env env, napi_callback_info info) {
-  return finish_method(env, check_receiver(env, info, RecordAccess::Writing));
+  return run_method(env, [&] { return check_receiver(env, info, RecordAccess::Writing); });
 }
 
 }  // namespace zenvora::binding

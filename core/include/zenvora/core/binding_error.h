@@ -14,6 +14,7 @@ enum class BindingErrorKind {
   // texts JavaScript may see keep their names should a writer ever fail.
   JsonSerialization,  // the document writer failed
   Utf8Encoding,       // the mappings writer failed
+  OutOfMemory,        // an allocation failed
 };
 
 /// A failure of the merge core or an output step on its way to JavaScript.
@@ -26,6 +27,9 @@ struct BindingError {
 
   /// "[Zenvora-SourceMap] " + the kind's text, then ", " + detail when present.
   std::string reason() const;
+
+  /// An OutOfMemory error without detail; making it allocates nothing.
+  static BindingError out_of_memory() noexcept;
 
   friend bool operator==(const BindingError&, const BindingError&) = default;
 };

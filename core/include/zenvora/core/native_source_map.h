@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "zenvora/sourcemap/encoded_map.h"
@@ -16,5 +17,9 @@ struct NativeSourceMap {
   // owns copies of the tables because the document is written from it.
   std::optional<sourcemap::EncodedMap> last_encoded;
 };
+
+/// An estimate of the bytes the record holds: its texts, lists and mapping entries, the tables'
+/// hash indexes left out. Takes time in proportion to the number of lines and texts.
+std::size_t record_bytes(const NativeSourceMap& record) noexcept;
 
 }  // namespace zenvora::core

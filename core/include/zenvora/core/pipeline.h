@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,14 +41,16 @@ struct InputText {
 /// releases the text as soon as it is read.
 using TakeText = std::function<InputText(std::size_t index)>;
 
-/// Why read_records failed: the lowest index whose text is not a record, and its fault.
+/// Why read_records failed: the lowest index whose text is not a record, and its fault; no
+/// fault when memory ran out.
 struct ReadFailure {
   std::size_t index = 0;
-  record::VlqMapReadFault fault;
+  std::optional<record::VlqMapReadFault> fault;
 };
 
 /// Takes and reads texts 0 to `count` - 1 on the pool; record i comes from text i. Fails with
-/// the lowest failing index, whatever the scheduling was.
+/// the lowest failing index, whatever the scheduling was. Memory running out while a text is
+/// taken or read fails that index without a fault.
 Result<std::vector<record::VlqMap>, ReadFailure> read_records(std::size_t count,
                                                               const TakeText& take_text);
 
@@ -55,23 +58,26 @@ Result<std::vector<record::VlqMap>, ReadFailure> read_records(std::size_t count,
 std::vector<VlqMapView> to_views(const std::vector<record::VlqMap>& records);
 
 /// A new map (empty project root) filled from `view` with add_vlq_map; absent offsets read as 0.
+/// Fails with Internal for an engine error and with OutOfMemory when memory runs out.
 MapResult build_map(const VlqMapView& view);
 
 /// Builds one map per view on the pool, map i from view i; on a failure the workers stop taking
-/// views, every built map is released and one error is returned.
+/// views, every built map is released and one error is returned (OutOfMemory when memory runs
+/// out).
 Result<std::vector<sourcemap::SourceMap>, BindingError> build_maps(
     std::span<const VlqMapView> views);
 
 /// Composes `maps` (at least one) from the last towards the first with extends; the result
 /// leads from map 0's generated file to the last map's sources. Each result composed on the way
-/// is released on the pool while the next composition runs.
+/// is released on the pool while the next composition runs. Fails with Internal for an engine
+/// error and with OutOfMemory when memory runs out.
 MapResult compose_chain(std::vector<sourcemap::SourceMap> maps);
 
 /// Stages 3 and 4: builds one map per view and composes them. Requires at least one view.
 MapResult merge_maps(std::span<const VlqMapView> views);
 
 /// Encodes the record's map (sorting its lines), keeps the result in `last_encoded` and returns
-/// the JSON document text.
+/// the JSON document text. Fails only with OutOfMemory.
 Result<std::string, BindingError> encode_document(NativeSourceMap& record);
 
 }  // namespace zenvora::core

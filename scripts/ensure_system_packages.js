@@ -1,27 +1,13 @@
 #!/usr/bin/env node
-// Checks that the Debian packages the native build needs are installed. As root it installs the
-// missing ones with apt-get; otherwise it stops with the one command to run.
+// The repository's own set-up (npm start, npm test, npm run bench): checks that the Debian
+// packages of the developer build are installed. As root it installs the missing ones with
+// apt-get; otherwise it stops with the one command to run. The package's install step never
+// calls this: it only names what is missing (scripts/install.js).
 'use strict';
 const { spawnSync } = require('node:child_process');
+const { packagesFor, hasDpkg, isInstalled, installCommand } = require('./system_packages');
 
-const REQUIRED_PACKAGES = [
-  'cmake',
-  'g++',
-  'make',
-  'libgtest-dev',
-  'libbenchmark-dev',
-  'libtbb-dev',
-  'libsimdjson-dev',
-];
-
-function hasDpkg() {
-  return spawnSync('dpkg-query', ['--version'], { stdio: 'ignore' }).status === 0;
-}
-
-function isInstalled(name) {
-  const query = spawnSync('dpkg-query', ['-W', '-f=${Status}', name], { encoding: 'utf8' });
-  return query.status === 0 && query.stdout.includes('install ok installed');
-}
+const REQUIRED_PACKAGES = packagesFor('develop');
 
 function runCommand(command, args) {
   const result = spawnSync(command, args, {
@@ -56,7 +42,7 @@ function ensureSystemPackages(system = SYSTEM) {
   if (!system.isRoot()) {
     system.stop(
       `Missing system packages: ${missing.join(' ')}\n` +
-        `Install them with:\n  sudo apt-get update && sudo apt-get install -y ${missing.join(' ')}`,
+        `Install them with:\n  ${installCommand(missing)}`,
     );
     return;
   }

@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 'use strict';
-// Composes a chain of source maps from the command line; see `zenvora-merge --help`.
+// zenvora-merge: composes a chain of source maps from the command line; see `zenvora-merge --help`.
 const { main } = require('../lib/cli/main');
 
 process.exitCode = main(process.argv.slice(2));

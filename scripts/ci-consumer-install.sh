@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Installs the packed package the way its users do, and checks what they get:
+# 1. In a minimal Debian root made with debootstrap (no compiler, no cmake, neither libtbb nor
+#    libsimdjson), with this machine's node and npm copied in, a user who is not root installs the
+#    tarball offline into a fresh project. The prebuilt binary must load with nothing built; a
+#    CommonJS program, an ES module program and zenvora-merge compose the example chain, and each
+#    document must equal REFERENCE byte for byte; ldd of the installed binary must find every
+#    library in the package's own folder except glibc, libstdc++ and libgcc.
+# 2. On this machine, the same tarball with ZENVORA_BUILD_FROM_SOURCE=1 builds the addon alone
+#    (no tests, no benchmarks) without calling apt-get, and gives the same document.
+# The root is kept in build/debian-root between runs; a clean clone makes it from nothing.
+# Usage: scripts/ci-consumer-install.sh TARBALL REFERENCE
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tarball=$(realpath "$1")
+reference=$(realpath "$2")
+root="$PWD/${ZV_DEBIAN_ROOT:-build/debian-root}"
+user=zenvora
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+
+# The mirrors that this machine's apt uses for its own release, from deb822 .sources files and
+# one-line .list files, in that order.
+debian_mirrors() {
+  local sources=(/etc/apt/sources.list.d/*.sources) lists=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
+  local file
+  for file in "${sources[@]}"; do
+    [ -f "$file" ] || continue
+    awk -v suite="$codename" 'BEGIN { RS = ""; FS = "\n" } {
+        uri = ""; found = 0; deb = 0
+        for (i = 1; i <= NF; i++) {
+          if ($i ~ /^Types:/ && $i ~ /[[:space:]]deb([[:space:]]|$)/) deb = 1
+          if ($i ~ /^URIs:/) { split($i, u, /[[:space:]]+/); uri = u[2] }
+          if ($i ~ /^Suites:/) { n = split($i, s, /[[:space:]]+/); for (j = 2; j <= n; j++) if (s[j] == suite) found = 1 }
+        }
+        if (deb && found && uri != "") print uri
+      }' "$file"
+  done
+  for file in "${lists[@]}"; do
+    [ -f "$file" ] || continue
+    awk -v suite="$codename" '$1 == "deb" {
+        i = 2
+        if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+        if ($(i + 1) == suite) print $i
+      }' "$file"
+  done
+}
+
+make_root() {
+  [ -e "$root/.complete" ] && return
+  local mirror
+  mirror=$(debian_mirrors | grep -m 1 . || true)
+  if [ -z "$mirror" ]; then
+    echo "no Debian mirror for $codename in this machine's apt sources" >&2
+    exit 1
+  fi
+  # A run that was killed may have left its /proc mounted there.
+  umount "$root/proc" 2>/dev/null || true
+  rm -rf "$root"
+  echo "== debootstrap --variant=minbase $codename"
+  debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$root.log" 2>&1 || {
+    cat "$root.log" >&2
+    exit 1
+  }
+  chroot "$root" useradd --create-home --shell /bin/sh "$user"
+  touch "$root/.complete"
+}
+
+# This machine's node and npm, as a user would have installed them.
+copy_node() {
+  local npm_cli npm_dir
+  npm_cli=$(readlink -f "$(command -v npm)")
+  npm_dir=$(dirname "$(dirname "$npm_cli")")
+  if [ "$(basename "$npm_dir")" != npm ]; then
+    echo "npm is not a link into an npm package folder: $npm_cli" >&2
+    exit 1
+  fi
+  install -D -m 755 "$(command -v node)" "$root/usr/local/bin/node"
+  rm -rf "$root/usr/local/lib/node_modules/npm"
+  mkdir -p "$root/usr/local/lib/node_modules"
+  cp -a "$npm_dir" "$root/usr/local/lib/node_modules/npm"
+  ln -sfn "../lib/node_modules/npm/${npm_cli#"$npm_dir"/}" "$root/usr/local/bin/npm"
+}
+
+in_root() {
+  chroot "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 "$@"
+}
+
+as_user() {
+  chroot --userspec="$user:$user" "$root" env -i HOME="/home/$user" PATH=/usr/local/bin:/usr/bin:/bin \
+    LANG=C.UTF-8 sh -c "cd && $1"
+}
+
+# Writes the programs that compose the example chain into the project folder $1.
+write_programs() {
+  cp examples/bundle.min.js.map examples/bundle.js.map examples/greet.js.map "$1/"
+  local read='["bundle.min.js.map", "bundle.js.map", "greet.js.map"].map((name) => readFileSync(name, "utf8"))'
+  cat >"$1/compose.cjs" <<EOF
+const { readFileSync } = require('node:fs');
+const { SourceMap } = require('zenvora-sourcemap');
+console.log(SourceMap.mergeMaps($read).toString());
+EOF
+  cat >"$1/compose.mjs" <<EOF
+import { readFileSync } from 'node:fs';
+import { SourceMap } from 'zenvora-sourcemap';
+console.log(SourceMap.mergeMaps($read).toString());
+EOF
+}
+
+# Runs the three programs in project folder $2 through runner $1 and compares their output.
+compare_documents() {
+  local runner=$1 project=$2 program
+  for program in 'node compose.cjs' 'node compose.mjs' \
+    './node_modules/.bin/zenvora-merge --quiet bundle.min.js.map bundle.js.map greet.js.map'; do
+    "$runner" "cd $project && $program" >"$work/document"
+    if ! cmp "$work/document" "$reference"; then
+      echo "$program gives another document than the repository build" >&2
+      exit 1
+    fi
+    echo "   $program: the document is identical"
+  done
+}
+
+work=$(mktemp -d)
+trap 'umount "$root/proc" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+echo "== a user installs the tarball in a minimal Debian root"
+make_root
+copy_node
+mount -t proc proc "$root/proc"
+absent=$(in_root sh -c 'for tool in cc gcc g++ c++ clang cmake make; do command -v $tool; done;
+  ls /usr/lib/x86_64-linux-gnu | grep -E "^lib(tbb|simdjson)" || true')
+if [ -n "$absent" ]; then
+  echo "the root is meant to have no build tools and neither library, but has: $absent" >&2
+  exit 1
+fi
+rm -rf "$root/home/$user/project" "$root/tmp/package"
+mkdir -p "$root/tmp/package"
+cp "$tarball" scripts/linked_libraries.js "$root/tmp/package/"
+chmod -R a+rX "$root/tmp/package"
+as_user 'mkdir project && cd project && npm init -y >/dev/null'
+write_programs "$root/home/$user/project"
+chroot "$root" chown -R "$user:$user" "/home/$user/project"
+start=$(date +%s%N)
+as_user "cd project && npm install --offline --no-audit --no-fund /tmp/package/$(basename "$tarball")"
+echo "   npm install took $(( ($(date +%s%N) - start) / 1000000 )) ms"
+installed=project/node_modules/zenvora-sourcemap
+as_user "test ! -e $installed/build" || {
+  echo "the install built something: $installed/build exists" >&2
+  exit 1
+}
+compare_documents as_user project
+as_user "node /tmp/package/linked_libraries.js $installed/prebuilds/linux-x64/*.node"
+
+echo "== the same tarball built from source on this machine"
+project="$work/project"
+mkdir -p "$project" "$work/bin"
+printf '#!/bin/sh\necho "$0 $*: an install must not call it" >&2\nexit 97\n' >"$work/bin/apt-get"
+chmod +x "$work/bin/apt-get"
+cp "$work/bin/apt-get" "$work/bin/apt"
+(cd "$project" && npm init -y >/dev/null)
+write_programs "$project"
+start=$(date +%s%N)
+(cd "$project" && PATH="$work/bin:$PATH" ZENVORA_BUILD_FROM_SOURCE=1 \
+  npm install --offline --no-audit --no-fund --foreground-scripts "$tarball" >"$work/build.log" 2>&1) || {
+  cat "$work/build.log" >&2
+  exit 1
+}
+echo "   npm install with ZENVORA_BUILD_FROM_SOURCE=1 took $(( ($(date +%s%N) - start) / 1000000 )) ms"
+built="$project/node_modules/zenvora-sourcemap/build/addon"
+extra=$(find "$built" -type f -executable ! -name '*.node' ! -path '*/CMakeFiles/*')
+if [ ! -f "$built/zenvora_sourcemap.node" ] || [ -n "$extra" ]; then
+  echo "the source build should make the addon alone; it made: $extra" >&2
+  exit 1
+fi
+on_host() { bash -c "$1"; }
+compare_documents on_host "$project"

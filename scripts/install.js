@@ -1,0 +1,96 @@
+#!/usr/bin/env node
+// The package's install step. When a prebuilt binary for this platform loads, it does nothing.
+// Otherwise, or with ZENVORA_BUILD_FROM_SOURCE=1, it builds the addon alone from source into
+// build/addon (no tests, no benchmarks). It never installs system packages: when a tool or a
+// library is missing it stops with one message that names them and the command to install them.
+'use strict';
+const { spawnSync } = require('node:child_process');
+const os = require('node:os');
+const path = require('node:path');
+const { prebuiltCandidates, currentRuntime } = require('../lib/load_addon');
+const { packagesFor, hasDpkg, isInstalled, installCommand } = require('./system_packages');
+
+const root = path.resolve(__dirname, '..');
+
+// The Debian packages that bring a tool count as present when the tool is on PATH by any means.
+const PACKAGE_COMMANDS = { cmake: ['cmake'], 'g++': ['g++', 'c++', 'clang++'], make: ['make'] };
+
+function hasCommand(name) {
+  return spawnSync(name, ['--version'], { stdio: 'ignore' }).status === 0;
+}
+
+/** The packages of the source build that this machine lacks. */
+function missingPackages({ hasCommand, hasDpkg, isInstalled }) {
+  const dpkg = hasDpkg();
+  return packagesFor('addon').filter((name) => {
+    const commands = PACKAGE_COMMANDS[name];
+    if (commands) return !commands.some(hasCommand);
+    // Without dpkg the libraries cannot be checked here; CMake names any it cannot find.
+    return dpkg && !isInstalled(name);
+  });
+}
+
+/** Loads the first suitable prebuilt binary: { loaded: true } or { loaded: false, reason }. */
+function tryPrebuilt() {
+  const runtime = currentRuntime();
+  const candidates = prebuiltCandidates(root, runtime);
+  if (candidates.length === 0) return { loaded: false, reason: `no prebuilt binary for ${runtime.folder}` };
+  const failures = [];
+  for (const file of candidates) {
+    try {
+      require(file);
+      return { loaded: true };
+    } catch (error) {
+      failures.push(`${path.basename(file)} does not load here (${error.message.split('\n')[0]})`);
+    }
+  }
+  return { loaded: false, reason: failures.join('; ') };
+}
+
+function run(command, args) {
+  const result = spawnSync(command, args, { cwd: root, stdio: 'inherit' });
+  if (result.status !== 0) throw new Error(`${command} ${args.join(' ')} failed`);
+}
+
+function buildAddon() {
+  run('cmake', ['--preset', 'addon']);
+  run('cmake', ['--build', '--preset', 'addon', '--parallel', String(os.availableParallelism())]);
+}
+
+const SYSTEM = {
+  env: process.env,
+  tryPrebuilt,
+  hasCommand,
+  hasDpkg,
+  isInstalled,
+  buildAddon,
+  log: (message) => process.stderr.write(`zenvora-sourcemap: ${message}\n`),
+  stop: (message) => {
+    process.stderr.write(`zenvora-sourcemap: ${message}\n`);
+    process.exit(1);
+  },
+};
+
+/** Runs the install step against `system` (the real machine unless a test passes a stub). */
+function install(system = SYSTEM) {
+  let why = 'ZENVORA_BUILD_FROM_SOURCE=1';
+  if (system.env.ZENVORA_BUILD_FROM_SOURCE !== '1') {
+    const prebuilt = system.tryPrebuilt();
+    if (prebuilt.loaded) return;
+    why = prebuilt.reason;
+  }
+  const missing = missingPackages(system);
+  if (missing.length > 0) {
+    system.stop(
+      `${why}, and building the addon from source needs packages that are missing: ` +
+        `${missing.join(' ')}\nInstall them with:\n  ${installCommand(missing)}\nthen install again.`,
+    );
+    return;
+  }
+  system.log(`${why}: building the addon from source`);
+  system.buildAddon();
+}
+
+module.exports = { install };
+
+if (require.main === module) install();

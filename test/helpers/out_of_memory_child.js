@@ -1,0 +1,41 @@
+'use strict';
+// Run in a child process under an address-space limit: starts the pool's threads while there is
+// room for their stacks, then merges one input chosen to need far more memory than the limit
+// leaves, and after it a small chain. Prints one JSON line: the error of the large merge (or
+// "merged"), and the document of the small one.
+const { SourceMap } = require('./addon.js');
+
+const small = JSON.stringify({ mappings: 'AAAA', sources: ['small.js'] });
+
+// Texts built by concatenation rather than JSON.stringify, so that the JavaScript heap holds
+// little more than the text itself.
+const inputs = {
+  // Every ';' starts a generated line, and every line costs the engine tens of bytes.
+  lines: (n) => `{"mappings":"${';'.repeat(n)}AAAA","sources":["far.js"]}`,
+  // Every element of `sources` costs the reader and the engine tens of bytes.
+  sources: (n) => `{"mappings":"AAAA","sources":[${'"",'.repeat(n)}"a.js"]}`,
+};
+
+function describe(call) {
+  try {
+    call();
+    return 'merged';
+  } catch (error) {
+    return { code: error.code, message: error.message };
+  }
+}
+
+const [input, count, through] = process.argv.slice(2);
+if (input === 'baseline') {
+  SourceMap.mergeMaps(Array(256).fill(small));
+  const status = require('node:fs').readFileSync('/proc/self/status', 'utf8');
+  process.stdout.write(`${/VmPeak:\s*(\d+) kB/.exec(status)[1]}\n`);
+} else {
+  SourceMap.mergeMaps(Array(256).fill(small));
+  const text = inputs[input](Number(count));
+  // A single element is read and built on the calling thread; beside a small one, on the pool.
+  const chain = through === 'pool' ? [small, text] : [text];
+  const large = describe(() => SourceMap.mergeMaps(chain));
+  const after = SourceMap.mergeMaps([small, small]).toString();
+  process.stdout.write(`${JSON.stringify({ large, after })}\n`);
+}

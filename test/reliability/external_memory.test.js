@@ -1,0 +1,24 @@
+'use strict';
+// Each record's native size is reported to V8 as external memory, so that a loop which makes
+// large results and drops them is collected before its RSS runs away. Each instance of a 10 MB
+// map holds about 40 MiB natively; 32 rounds that kept them all would add over 1 GiB. Sanitizer
+// runs raise the allowed growth with ZV_RELIABILITY_RSS_ALLOWANCE_MIB, as AddressSanitizer holds
+// freed blocks in its quarantine.
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const path = require('node:path');
+const { test } = require('node:test');
+
+const script = path.join(__dirname, '..', 'helpers', 'drop_large_merges.js');
+const ALLOWANCE_MIB = 512 + Number(process.env.ZV_RELIABILITY_RSS_ALLOWANCE_MIB ?? 0);
+
+test('large results dropped in a loop are collected as their native memory grows', () => {
+  for (const mode of ['merge', 'copy']) {
+    const child = spawnSync(process.execPath, [script, mode], { encoding: 'utf8' });
+    assert.equal(child.signal, null, child.stderr);
+    assert.equal(child.status, 0, child.stderr);
+    const { firstMiB, peakMiB } = JSON.parse(child.stdout);
+    const growth = peakMiB - firstMiB;
+    assert.ok(growth < ALLOWANCE_MIB, `${mode}: RSS grew by ${growth.toFixed(0)} MiB`);
+  }
+});
