@@ -2,6 +2,7 @@
 // The remapping entry gives what @jridgewell/remapping gives, key for key, over a table of tree
 // shapes, and makes the same loader calls in the same order.
 const { test } = require('node:test');
+const assert = require('node:assert/strict');
 const { encode } = require('@jridgewell/sourcemap-codec');
 const { remapBoth } = require('../helpers/remapping_peer');
 
@@ -175,4 +176,24 @@ test('index maps with sections, at the root and below, flattened', () => {
   };
   remapBoth({ input: indexMap, files });
   remapBoth({ input: map(['b.js'], [[[0, 0, 0, 0], [2, 0, 0, 23], [4, 0, 3, 2]]]), files });
+});
+
+test('toString follows every change made to the result, as JSON.stringify does', () => {
+  const changes = [
+    (map) => { map.sources[0] = 'renamed.ts'; },
+    (map) => { map.names.push('extra'); },
+    (map) => { map.sourcesContent = null; },
+    (map) => { map.mappings = 'AAAA'; },
+    (map) => { map.sourceRoot = 'root'; },
+    (map) => { delete map.file; },
+    (map) => { map.extra = 1; },
+    (map) => { map.ignoreList.push(0); },
+  ];
+  for (const change of changes) {
+    const { ours } = remapBoth({ input: minified, files: bundleFiles });
+    const copy = structuredClone({ ...ours });
+    change(ours);
+    change(copy);
+    assert.equal(ours.toString(), JSON.stringify(copy), change.toString());
+  }
 });
