@@ -111,7 +111,7 @@ class TreeWalk {
     try {
       read = native.read(mapText(map));
     } catch (error) {
-      throw new Error(`${label}: ${error.message}`);
+      throw namedError(label, error);
     }
     const [document, isIndexMap, groups] = read;
     let sources = groups.flatMap(([sourceRoot, list]) => resolveSources(list, sourceRoot, mapUrl));
@@ -140,6 +140,13 @@ class TreeWalk {
       return [leafText(source), leafContent(content), ignore === undefined ? undefined : !!ignore];
     });
   }
+}
+
+/** The native error `error` as an Error that names the map at fault, keeping its code. */
+function namedError(label, error) {
+  const named = new Error(`${label}: ${error.message}`);
+  if (error.code !== undefined) named.code = error.code;
+  return named;
 }
 
 function leafText(source) {
@@ -186,7 +193,7 @@ function remapping(input, loader, options) {
     fields = native.trace(walk.documents, walk.children, !!opts.excludeContent, !!opts.decodedMappings);
   } catch (error) {
     if (error.mapIndex === undefined) throw error;
-    throw new Error(`${walk.labels[error.mapIndex]}: ${error.message}`);
+    throw namedError(walk.labels[error.mapIndex], error);
   }
   return new SourceMap(fields, opts);
 }

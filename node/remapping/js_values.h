@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "zenvora/core/out_of_memory.h"
+
 namespace zenvora::remapping {
 
 /// A JavaScript string's UTF-8 bytes in a buffer with spare bytes after them.
@@ -61,6 +63,16 @@ napi_value optional_string(napi_env env, std::optional<std::string_view> text);
 
 /// JavaScript null.
 napi_value null_value(napi_env env);
+
+/// Runs a method's `work`, throwing an Error that says memory ran out when it does, so that an
+/// allocation failure never leaves the callback.
+template <class Work>
+napi_value run_method(napi_env env, Work&& work) {
+  return core::on_out_of_memory(work, [env] {
+    napi_throw_error(env, "GenericFailure", "zenvora-sourcemap/remapping: out of memory");
+    return static_cast<napi_value>(nullptr);
+  });
+}
 
 /// Throws a plain Error with `message`; returns nullptr for the callback to hand back.
 napi_value throw_message(napi_env env, const std::string& message);

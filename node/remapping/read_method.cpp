@@ -23,36 +23,39 @@ napi_value group_value(napi_env env, const remap::SourceGroup& group) {
 }  // namespace
 
 napi_value read_method(napi_env env, napi_callback_info info) {
-  std::size_t argc = 1;
-  napi_value argument = nullptr;
-  if (failed(env, napi_get_cb_info(env, info, &argc, &argument, nullptr, nullptr),
-             "reading the arguments")) {
-    return nullptr;
-  }
-  auto text = read_utf8(env, argument, simdjson::SIMDJSON_PADDING, "the map");
-  if (!text) return nullptr;
-  auto read =
-      remap::MapDocument::read(std::string_view(text->bytes.get(), text->size), text->capacity);
-  if (!read) return throw_message(env, read.error());
-  text.reset();
-  std::unique_ptr<remap::MapDocument> document = std::move(read).value();
+  return run_method(env, [&]() -> napi_value {
+    std::size_t argc = 1;
+    napi_value argument = nullptr;
+    if (failed(env, napi_get_cb_info(env, info, &argc, &argument, nullptr, nullptr),
+               "reading the arguments")) {
+      return nullptr;
+    }
+    auto text = read_utf8(env, argument, simdjson::SIMDJSON_PADDING, "the map");
+    if (!text) return nullptr;
+    auto read =
+        remap::MapDocument::read(std::string_view(text->bytes.get(), text->size), text->capacity);
+    if (!read) return throw_message(env, read.error());
+    text.reset();
+    std::unique_ptr<remap::MapDocument> document = std::move(read).value();
 
-  const auto& source_groups = document->source_groups();
-  napi_value groups = make_array(env, source_groups.size(),
-                                 [&](std::size_t i) { return group_value(env, source_groups[i]); });
-  if (groups == nullptr) return nullptr;
-  napi_value is_index = nullptr;
-  napi_get_boolean(env, document->is_index_map(), &is_index);
-  napi_value external = nullptr;
-  if (failed(env, napi_create_external(env, document.get(), release_document, nullptr, &external),
-             "making an external value")) {
-    return nullptr;
-  }
-  document.release();
-  if (failed(env, napi_type_tag_object(env, external, &kDocumentTag), "tagging a value")) {
-    return nullptr;
-  }
-  return make_array(env, {external, is_index, groups});
+    const auto& source_groups = document->source_groups();
+    napi_value groups = make_array(env, source_groups.size(), [&](std::size_t i) {
+      return group_value(env, source_groups[i]);
+    });
+    if (groups == nullptr) return nullptr;
+    napi_value is_index = nullptr;
+    napi_get_boolean(env, document->is_index_map(), &is_index);
+    napi_value external = nullptr;
+    if (failed(env, napi_create_external(env, document.get(), release_document, nullptr, &external),
+               "making an external value")) {
+      return nullptr;
+    }
+    document.release();
+    if (failed(env, napi_type_tag_object(env, external, &kDocumentTag), "tagging a value")) {
+      return nullptr;
+    }
+    return make_array(env, {external, is_index, groups});
+  });
 }
 
 const remap::MapDocument* document_of(napi_env env, napi_value value) {

@@ -230,40 +230,44 @@ napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_c
 }  // namespace
 
 napi_value json_method(napi_env env, napi_callback_info info) {
-  std::size_t argc = 2;
-  std::array<napi_value, 2> argv{};
-  if (failed(env, napi_get_cb_info(env, info, &argc, argv.data(), nullptr, nullptr),
-             "reading the arguments")) {
-    return nullptr;
-  }
-  bool tagged = false;
-  void* data = nullptr;
-  if (napi_check_object_type_tag(env, argv[0], &kTextsTag, &tagged) != napi_ok || !tagged ||
-      napi_get_value_external(env, argv[0], &data) != napi_ok) {
-    return throw_message(env, "not the texts of a result made by trace");
-  }
-  bool with_contents = false;
-  napi_get_value_bool(env, argv[1], &with_contents);
-  return make_string(env, remap::to_json(*static_cast<remap::OutputTexts*>(data), with_contents));
+  return run_method(env, [&]() -> napi_value {
+    std::size_t argc = 2;
+    std::array<napi_value, 2> argv{};
+    if (failed(env, napi_get_cb_info(env, info, &argc, argv.data(), nullptr, nullptr),
+               "reading the arguments")) {
+      return nullptr;
+    }
+    bool tagged = false;
+    void* data = nullptr;
+    if (napi_check_object_type_tag(env, argv[0], &kTextsTag, &tagged) != napi_ok || !tagged ||
+        napi_get_value_external(env, argv[0], &data) != napi_ok) {
+      return throw_message(env, "not the texts of a result made by trace");
+    }
+    bool with_contents = false;
+    napi_get_value_bool(env, argv[1], &with_contents);
+    return make_string(env, remap::to_json(*static_cast<remap::OutputTexts*>(data), with_contents));
+  });
 }
 
 napi_value trace_method(napi_env env, napi_callback_info info) {
-  std::size_t argc = 4;
-  std::array<napi_value, 4> argv{};
-  if (failed(env, napi_get_cb_info(env, info, &argc, argv.data(), nullptr, nullptr),
-             "reading the arguments")) {
-    return nullptr;
-  }
-  remap::Tree tree;
-  if (!read_tree(env, argv[0], argv[1], tree)) return nullptr;
-  bool exclude_content = false;
-  bool decoded = false;
-  napi_get_value_bool(env, argv[2], &exclude_content);
-  napi_get_value_bool(env, argv[3], &decoded);
+  return run_method(env, [&]() -> napi_value {
+    std::size_t argc = 4;
+    std::array<napi_value, 4> argv{};
+    if (failed(env, napi_get_cb_info(env, info, &argc, argv.data(), nullptr, nullptr),
+               "reading the arguments")) {
+      return nullptr;
+    }
+    remap::Tree tree;
+    if (!read_tree(env, argv[0], argv[1], tree)) return nullptr;
+    bool exclude_content = false;
+    bool decoded = false;
+    napi_get_value_bool(env, argv[2], &exclude_content);
+    napi_get_value_bool(env, argv[3], &decoded);
 
-  auto result = remap::remap_tree(tree);
-  if (!result) return throw_tree_error(env, result.error());
-  return result_value(env, result.value(), exclude_content, decoded);
+    auto result = remap::remap_tree(tree);
+    if (!result) return throw_tree_error(env, result.error());
+    return result_value(env, result.value(), exclude_content, decoded);
+  });
 }
 
 }  // namespace zenvora::remapping

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "zenvora/core/out_of_memory.h"
 #include "zenvora/core/thread_pool.h"
 
 namespace zenvora::remap {
@@ -309,7 +310,14 @@ Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
   std::vector<std::optional<Result<DecodedMap, std::string>>> decoded(tree.maps.size());
   core::parallel_for_index(tree.maps.size(), [&](std::size_t i) {
     const TreeMap& map = tree.maps[i];
-    decoded[i].emplace(decode_document(*map.document, map.children.size()));
+    // A pool task must not throw: running out of memory becomes this map's failure.
+    decoded[i].emplace(core::on_out_of_memory(
+        [&]() -> Result<DecodedMap, std::string> {
+          return decode_document(*map.document, map.children.size());
+        },
+        []() -> Result<DecodedMap, std::string> {
+          return std::string("memory ran out while decoding it");
+        }));
   });
   RemapResult result;
   result.decoded.reserve(decoded.size());

@@ -57,3 +57,20 @@ test('running out of memory in mergeMaps throws, and the process carries on', (t
     assert.equal(outcome.after, after, name);
   }
 });
+
+test('running out of memory in the remapping entry throws, and the process carries on', (t) => {
+  const reason = skipReason();
+  if (reason) return t.skip(reason);
+  const baseline = runChild(['baseline']);
+  assert.equal(baseline.status, 0, baseline.stderr);
+  const limit = Number(baseline.stdout) + HEADROOM_KIB;
+  for (const args of [['lines', '50000000', 'remapping'], ['sources', '20000000', 'remapping']]) {
+    const run = runChild(args, limit);
+    const name = args.join(' ');
+    assert.equal(run.signal, null, `${name}: ${run.stderr}`);
+    assert.equal(run.status, 0, `${name}: ${run.stderr}`);
+    const outcome = JSON.parse(run.stdout);
+    assert.match(outcome.large.message, /memory/, name);
+    assert.equal(outcome.after, '{"version":3,"mappings":"AAAA","names":[],"ignoreList":[],"sources":["small.js"],"sourcesContent":[null]}', name);
+  }
+});
