@@ -18,13 +18,27 @@ using sourcemap::SourceMap;
 constexpr int64_t kUnknown = -1;
 constexpr int64_t kNoName = -2;
 
-/// The entries of generated line `line` of `map` in column order (empty past the last line).
-std::span<const Mapping> sorted_line(SourceMap& map, uint32_t line) {
-  if (line >= map.mapping_lines.size()) return {};
-  sourcemap::MappingLine& entries = map.mapping_lines[line];
-  entries.ensure_sorted();
-  return entries.entries;
+/// Sorts every line of `map` into column order, so that lookups only read it.
+void sort_lines(SourceMap& map) {
+  for (sourcemap::MappingLine& line : map.mapping_lines) line.ensure_sorted();
 }
+
+/// The entries of generated line `line` of a map whose lines are sorted (empty past the last).
+std::span<const Mapping> sorted_line(const SourceMap& map, uint32_t line) {
+  if (line >= map.mapping_lines.size()) return {};
+  return map.mapping_lines[line].entries;
+}
+
+// The root's segments are traced in pieces of this many on the pool; each piece keeps its own
+// lookup positions, and the output is then built from the pieces in order.
+constexpr std::size_t kPieceSegments = 8192;
+
+/// A run of segments of one root line.
+struct Piece {
+  uint32_t line;
+  std::size_t begin;
+  std::size_t end;
+};
 
 /// Where the last lookup in one map ended, so that the next one on the same line, usually a
 /// little further right, starts from there.
@@ -213,25 +227,65 @@ class Tracer {
   Tracer(const Tree& tree, RemapResult& result) : tree_(tree), result_(result) {}
 
   Result<void, TreeError> run() {
-    memos_.assign(tree_.maps.size(), LookupMemo{});
     if (auto leaves = resolve_leaves(); !leaves) return std::move(leaves).error();
+    const SourceMap& root = result_.decoded[0].segments;
+    const std::vector<Piece> pieces = cut_pieces(root);
+    // Lookups only read the maps, so the pieces are traced at once; the first failure in the
+    // root's order is the one reported, as a trace in order would meet it.
+    std::vector<std::vector<Traced>> traced(pieces.size());
+    std::vector<std::optional<TreeError>> failures(pieces.size());
+    core::parallel_for_index(pieces.size(), [&](std::size_t i) {
+      core::on_out_of_memory([&] { trace_piece(root, pieces[i], traced[i], failures[i]); },
+                             [&] {
+                               failures[i] = TreeError{0, "memory ran out while tracing it"};
+                             });
+    });
+    for (auto& failure : failures) {
+      if (failure) return std::move(*failure);
+    }
     OutputBuilder output(result_, leaves_);
-    SourceMap& root = result_.decoded[0].segments;
-    for (std::size_t line = 0; line < root.mapping_lines.size(); ++line) {
-      const auto line_number = static_cast<uint32_t>(line);
-      const std::span<const Mapping> entries = sorted_line(root, line_number);
-      output.begin_line(line_number, entries.size());
-      for (const Mapping& entry : entries) {
-        auto traced = trace(entry);
-        if (!traced) return std::move(traced).error();
-        if (traced.value().outcome == Traced::Outcome::Dropped) continue;
-        output.add(line_number, entry.generated_column, traced.value());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const Piece& piece = pieces[i];
+      const std::span<const Mapping> entries = sorted_line(root, piece.line);
+      if (piece.begin == 0) output.begin_line(piece.line, entries.size());
+      for (std::size_t j = piece.begin; j < piece.end; ++j) {
+        const Traced& one = traced[i][j - piece.begin];
+        if (one.outcome != Traced::Outcome::Dropped) {
+          output.add(piece.line, entries[j].generated_column, one);
+        }
       }
     }
     return {};
   }
 
  private:
+  static std::vector<Piece> cut_pieces(const SourceMap& root) {
+    std::vector<Piece> pieces;
+    for (std::size_t line = 0; line < root.mapping_lines.size(); ++line) {
+      const std::size_t count = root.mapping_lines[line].entries.size();
+      for (std::size_t begin = 0; begin < count; begin += kPieceSegments) {
+        pieces.push_back(
+            {static_cast<uint32_t>(line), begin, std::min(count, begin + kPieceSegments)});
+      }
+    }
+    return pieces;
+  }
+
+  void trace_piece(const SourceMap& root, const Piece& piece, std::vector<Traced>& out,
+                   std::optional<TreeError>& failure) const {
+    std::vector<LookupMemo> memos(tree_.maps.size());
+    const std::span<const Mapping> entries = sorted_line(root, piece.line);
+    out.reserve(piece.end - piece.begin);
+    for (std::size_t j = piece.begin; j < piece.end; ++j) {
+      auto traced = trace(entries[j], memos);
+      if (!traced) {
+        failure = std::move(traced).error();
+        return;
+      }
+      out.push_back(traced.value());
+    }
+  }
+
   Result<void, TreeError> resolve_leaves() {
     leaves_.resize(tree_.leaves.size());
     for (std::size_t m = 0; m < tree_.maps.size(); ++m) {
@@ -263,7 +317,7 @@ class Tracer {
     return {};
   }
 
-  Result<Traced, TreeError> trace(const Mapping& entry) {
+  Result<Traced, TreeError> trace(const Mapping& entry, std::vector<LookupMemo>& memos) const {
     if (!entry.has_original()) return Traced{Traced::Outcome::Sourceless};
     Traced traced{Traced::Outcome::Original};
     std::size_t map = 0;
@@ -284,7 +338,7 @@ class Tracer {
       }
       map = child.index;
       const Mapping* found = find_segment(sorted_line(result_.decoded[map].segments, traced.line),
-                                          traced.line, traced.column, memos_[map]);
+                                          traced.line, traced.column, memos[map]);
       if (found == nullptr) return Traced{Traced::Outcome::Dropped};
       if (!found->has_original()) return Traced{Traced::Outcome::Sourceless};
       if (found->has_name()) {
@@ -300,7 +354,6 @@ class Tracer {
   const Tree& tree_;
   RemapResult& result_;
   std::vector<ResolvedLeaf> leaves_;
-  std::vector<LookupMemo> memos_;
 };
 
 }  // namespace
@@ -313,7 +366,9 @@ Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
     // A pool task must not throw: running out of memory becomes this map's failure.
     decoded[i].emplace(core::on_out_of_memory(
         [&]() -> Result<DecodedMap, std::string> {
-          return decode_document(*map.document, map.children.size());
+          auto decoded_map = decode_document(*map.document, map.children.size());
+          if (decoded_map) sort_lines(decoded_map.value().segments);
+          return decoded_map;
         },
         []() -> Result<DecodedMap, std::string> {
           return std::string("memory ran out while decoding it");

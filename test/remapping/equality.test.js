@@ -4,7 +4,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { encode } = require('@jridgewell/sourcemap-codec');
-const { remapBoth } = require('../helpers/remapping_peer');
+const { remapBoth, remapping } = require('../helpers/remapping_peer');
 
 /** A map object from decoded lines; `extra` adds or overrides keys. */
 function map(sources, lines, extra = {}) {
@@ -196,4 +196,18 @@ test('toString follows every change made to the result, as JSON.stringify does',
     change(copy);
     assert.equal(ours.toString(), JSON.stringify(copy), change.toString());
   }
+});
+
+test('a root of tens of thousands of segments, traced in pieces; a bad map below still fails by name', () => {
+  const rootLine = [];
+  for (let i = 0; i < 30000; i++) rootLine.push(i % 7 === 0 ? [i * 2] : [i * 2, i % 2, i % 50, (i * 3) % 40, i % 3]);
+  const childLines = Array.from({ length: 50 }, (_, l) => Array.from({ length: 20 }, (_, c) => [c * 2, 0, l, c, (l + c) % 2]));
+  const input = map(['a.js', 'b.js'], [rootLine, rootLine.slice(0, 9000)], { names: ['x', 'y', 'z'] });
+  const child = map(['a.ts'], childLines, { names: ['p', 'q'] });
+  remapBoth({ input, files: { 'a.js': child, 'b.js': child } });
+  const broken = map(['a.ts'], childLines.slice(0, 10), { names: ['p', 'q'] });
+  broken.mappings += ';AAAAE';
+  assert.throws(() => remapping(input, (file) => (file === 'b.js' ? broken : file === 'a.js' ? child : null)), {
+    message: /^the map loaded for "b\.js" \(a source of the input map\): mappings: a segment names an index past the end of names/,
+  });
 });
