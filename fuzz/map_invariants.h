@@ -14,6 +14,12 @@ inline void require(bool condition, const char* what) {
   std::abort();
 }
 
+/// Whether two maps hold the same tables and the same lines.
+inline bool same_map(const sourcemap::SourceMap& a, const sourcemap::SourceMap& b) {
+  return a.sources == b.sources && a.sources_content == b.sources_content && a.names == b.names &&
+         a.mapping_lines == b.mapping_lines;
+}
+
 /// Checks what every map must keep whatever its input: indices inside its own tables, contents
 /// no longer than sources, and a line flagged sorted really in column order.
 inline void check_map_invariants(const sourcemap::SourceMap& map) {

@@ -16,11 +16,6 @@ namespace {
 
 using zenvora::sourcemap::SourceMap;
 
-bool same_map(const SourceMap& a, const SourceMap& b) {
-  return a.sources == b.sources && a.sources_content == b.sources_content && a.names == b.names &&
-         a.mapping_lines == b.mapping_lines;
-}
-
 /// The chain composed one map at a time on this thread, or nothing when a text does not read.
 std::optional<SourceMap> compose_sequentially(const std::vector<std::string_view>& texts,
                                               const zenvora::fuzz::MapShape& shape) {
@@ -65,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   zenvora::fuzz::require(merged.ok() == expected.has_value(), "merge fails differently");
   if (!merged.ok()) return 0;
   zenvora::fuzz::check_map_invariants(merged.value());
-  zenvora::fuzz::require(same_map(merged.value(), *expected), "pool result differs");
+  zenvora::fuzz::require(zenvora::fuzz::same_map(merged.value(), *expected), "pool result differs");
   return 0;
 }

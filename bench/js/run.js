@@ -1,7 +1,8 @@
 'use strict';
 // `npm run bench`: the engine's Google Benchmarks (MB/s of reading and writing VLQ text), the
 // comparison table against @jridgewell/remapping, the breakdown of one call, the parallel
-// scaling of the read and build stages, and the peak memory of ours and of the peer.
+// scaling of the read and build stages, the peak memory of ours and of the peer, and the cost
+// of inputs made to be costly.
 
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -11,6 +12,7 @@ const { compare } = require('./compare');
 const { compareRemapping } = require('./remapping_compare');
 const { breakdown } = require('./breakdown');
 const { peakRss } = require('./peak_rss');
+const { hostileInputs } = require('./hostile_inputs');
 
 function heading(text) {
   console.log(`\n=== ${text} ===`);
@@ -37,6 +39,8 @@ async function main() {
   await breakdown();
   heading('Peak memory');
   peakRss('bundle-then-minify');
+  heading('Hostile inputs');
+  await hostileInputs();
 }
 
 main().catch((error) => {

@@ -125,18 +125,16 @@ Result<std::vector<SourceMap>, BindingError> build_maps(std::span<const VlqMapVi
 MapResult compose_chain(std::vector<SourceMap> maps) {
   // The releases still pending on the pool finish while a failure to allocate unwinds.
   return catch_out_of_memory([&]() -> MapResult {
+    std::vector<SourceMap*> chain;
+    chain.reserve(maps.size());
+    for (SourceMap& map : maps) chain.push_back(&map);
     // Each result composed so far is of no use once the next map has been composed through it;
     // it is released on the pool during the next composition rather than before it.
     BackgroundRelease done;
-    SourceMap result = std::move(maps.back());
-    for (std::size_t index = maps.size() - 1; index-- > 0;) {
-      SourceMap& map = maps[index];
-      sourcemap::Status status = sourcemap::extends(map, result);
-      if (!status.ok()) return BindingError::from_engine(std::move(status).error());
-      done.release(std::move(result));
-      result = std::move(map);
-    }
-    return result;
+    sourcemap::Status status = sourcemap::compose_chain(
+        chain, [&](std::size_t index) { done.release(std::move(maps[index])); });
+    if (!status.ok()) return BindingError::from_engine(std::move(status).error());
+    return std::move(maps.front());
   });
 }
 

@@ -19,17 +19,25 @@ static_assert(kJsonPadding >= simdjson::SIMDJSON_PADDING,
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
+// Texts up to this size share a parser's buffers; after a larger one the thread's parser is
+// replaced, so that no pool thread holds memory sized to the largest text it ever read. The
+// buffers take about twice the text's size; a fresh parser costs a few allocations, little
+// beside reading a text this large.
+constexpr std::size_t kLargestKeptCapacity = std::size_t{4} << 20;
+
+simdjson::dom::parser fresh_parser() {
+  simdjson::dom::parser fresh;
+  // Should this fail, the depth check of read_record_fast declines every text.
+  [[maybe_unused]] const simdjson::error_code allocated =
+      fresh.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, kMaxNestingDepth);
+  return fresh;
+}
+
 // One parser per thread: records are read in parallel on pool threads, and a parser keeps its
 // buffers between texts. simdjson counts an object's keys as one level more than our rule, so
 // its limit turns away a few texts that we accept; those are read by the exact reader instead.
 simdjson::dom::parser& thread_parser() {
-  thread_local simdjson::dom::parser parser = [] {
-    simdjson::dom::parser fresh;
-    // Should this fail, the depth check of read_record_fast declines every text.
-    [[maybe_unused]] const simdjson::error_code allocated =
-        fresh.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, kMaxNestingDepth);
-    return fresh;
-  }();
+  thread_local simdjson::dom::parser parser = fresh_parser();
   return parser;
 }
 
@@ -95,11 +103,9 @@ bool read_array_shape(simdjson::dom::array array, VlqMap& record) {
   return true;
 }
 
-}  // namespace
-
-std::optional<VlqMap> read_record_fast(const char* data, std::size_t length, std::size_t capacity) {
+std::optional<VlqMap> read_with(simdjson::dom::parser& parser, const char* data, std::size_t length,
+                                std::size_t capacity) {
   const bool in_place = capacity >= length && capacity - length >= simdjson::SIMDJSON_PADDING;
-  simdjson::dom::parser& parser = thread_parser();
   // A parser whose first allocation failed would fall back to simdjson's own depth limit.
   if (parser.max_depth() != kMaxNestingDepth) return std::nullopt;
   element root;
@@ -116,6 +122,16 @@ std::optional<VlqMap> read_record_fast(const char* data, std::size_t length, std
   } else {
     return std::nullopt;
   }
+  return record;
+}
+
+}  // namespace
+
+std::optional<VlqMap> read_record_fast(const char* data, std::size_t length, std::size_t capacity) {
+  simdjson::dom::parser& parser = thread_parser();
+  std::optional<VlqMap> record = read_with(parser, data, length, capacity);
+  // The record holds copies of its texts, so the parser's buffers are free to go.
+  if (parser.capacity() > kLargestKeptCapacity) parser = fresh_parser();
   return record;
 }
 

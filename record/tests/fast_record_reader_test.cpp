@@ -52,5 +52,22 @@ TEST(FastRecordReader, DeclinesWhatItCannotReadExactly) {
   }
 }
 
+// After a text large enough to make the thread's parser be replaced, reading goes on as before,
+// for texts of every size and for a text the parser refuses.
+TEST(FastRecordReader, ReadsOnAfterALargeText) {
+  const std::string large_mappings(std::size_t{9} << 20, 'A');
+  const std::string large = R"({"mappings":")" + large_mappings + R"(","sources":["a.js"]})";
+  const std::string small = R"({"mappings":"AAAA","names":["n"]})";
+  for (int round = 0; round < 2; ++round) {
+    const std::optional<VlqMap> big = read_fast(large);
+    ASSERT_TRUE(big.has_value());
+    EXPECT_EQ(big->mappings, large_mappings);
+    EXPECT_FALSE(read_fast(large.substr(0, large.size() - 1)).has_value());
+    const std::optional<VlqMap> little = read_fast(small);
+    ASSERT_TRUE(little.has_value());
+    EXPECT_EQ(little->mappings, "AAAA");
+  }
+}
+
 }  // namespace
 }  // namespace zenvora::record

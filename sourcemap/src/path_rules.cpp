@@ -108,6 +108,14 @@ std::string relative_to_root(std::string_view project_root, std::string_view pat
 
 }  // namespace
 
+std::optional<std::string_view> normalized_by_dropping_prefix(std::string_view source) {
+  // The rest starts with "file:" again: no absolute path, and it contains ":", so it is kept.
+  if (has_file_prefix(source) && has_file_prefix(source.substr(kFilePrefix.size()))) {
+    return source.substr(kFilePrefix.size());
+  }
+  return std::nullopt;
+}
+
 std::string normalize_source_path(std::string_view project_root, std::string_view source) {
   if (has_file_prefix(source)) source.remove_prefix(kFilePrefix.size());
   if (source.empty()) return {};

@@ -1,7 +1,8 @@
 #include "zenvora/sourcemap/string_table.h"
 
-#include <functional>
 #include <utility>
+
+#include "zenvora/sourcemap/text_hash.h"
 
 namespace zenvora::sourcemap {
 
@@ -9,9 +10,9 @@ namespace {
 
 constexpr std::size_t kMinimumSlots = 16;
 
-uint32_t hash_text(std::string_view text) {
-  return static_cast<uint32_t>(std::hash<std::string_view>{}(text));
-}
+// Linear probing stays short only while the hashes look random; a keyed hash keeps them so
+// for input made to collide, which an unkeyed one cannot.
+uint32_t hash_text(std::string_view text) { return static_cast<uint32_t>(text_hash(text)); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,97 @@ TEST(Extends, ComposesAChainOfThreeMaps) {
 
   EXPECT_EQ(third.sources, (Texts{"intermediate2.js", "intermediate1.js", "orig.js"}));
   EXPECT_EQ(describe(third.mapping_lines[3]), (Texts{"1 -> 2:10:0", "5 -> 2:10:8 name 0"}));
+}
+
+/// A map of a random chain: a few sources, contents and names from small pools, so that links
+/// share and repeat them, and a few lines of entries pointing into lines of the next map. Some
+/// paths go straight into the table, as other code may put them, repeats and unstored paths
+/// among them; each "file://" of a doubled prefix is dropped by one more link.
+SourceMap random_chain_map(std::mt19937& random) {
+  static const Texts kPaths = {"a.js",
+                               "./a.js",
+                               "file://a.js",
+                               "file://file://a.js",
+                               "FILE://file://file://a.js",
+                               "/abs/a.js",
+                               "C:\\x\\a.js",
+                               "webpack:///./a.js",
+                               "",
+                               "b.js",
+                               "a//b.js",
+                               "file:///abs/a.js"};
+  static const Texts kNames = {"x", "y", "", "z"};
+  auto pick = [&random](std::size_t n) { return static_cast<uint32_t>(random() % n); };
+  SourceMap map(pick(6) == 0 ? "/abs" : "");
+  for (uint32_t i = pick(5); i > 0; --i) {
+    const std::string& path = kPaths[pick(kPaths.size())];
+    if (pick(4) == 0) {
+      map.sources.push_back(path);
+    } else {
+      map.add_source(path);
+    }
+  }
+  const uint32_t contents =
+      map.sources.empty() ? 0 : pick(static_cast<uint32_t>(map.sources.size()) + 1);
+  for (uint32_t i = 0; i < contents; ++i)
+    map.sources_content.push_back(pick(3) == 0 ? "" : std::to_string(pick(100)));
+  for (uint32_t i = pick(4); i > 0; --i) map.add_name(kNames[pick(kNames.size())]);
+  for (uint32_t line = 0; line < 3; ++line) {
+    for (uint32_t i = pick(4); i > 0; --i) {
+      const uint32_t column = pick(6);
+      if (map.sources.empty() || pick(5) == 0) {
+        map.line_at(line).add_mapping(Mapping::generated_only(column));
+        continue;
+      }
+      std::optional<uint32_t> name;
+      if (!map.names.empty() && pick(2) == 0) name = pick(static_cast<uint32_t>(map.names.size()));
+      map.line_at(line).add_mapping(
+          at(column, pick(static_cast<uint32_t>(map.sources.size())), pick(3), pick(6), name));
+    }
+  }
+  return map;
+}
+
+std::vector<Texts> describe(const SourceMap& map) {
+  std::vector<Texts> parts = {map.sources, map.sources_content, map.names};
+  for (const MappingLine& line : map.mapping_lines) parts.push_back(describe(line));
+  return parts;
+}
+
+// The chain composition joins the tables of all maps at once; extends link by link is the
+// plain form of the same result.
+TEST(ComposeChain, GivesWhatExtendsGivesLinkByLink) {
+  std::mt19937 random(20261221);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<SourceMap> chain;
+    for (uint32_t i = 2 + static_cast<uint32_t>(random() % 6); i > 0; --i) {
+      chain.push_back(random_chain_map(random));
+    }
+    std::vector<SourceMap> expected = chain;
+    for (std::size_t index = expected.size() - 1; index-- > 0;) {
+      ASSERT_TRUE(extends(expected[index], expected[index + 1]).ok());
+    }
+    std::vector<SourceMap*> pointers;
+    for (SourceMap& map : chain) pointers.push_back(&map);
+    std::vector<std::size_t> released;
+    ASSERT_TRUE(compose_chain(pointers, [&](std::size_t i) { released.push_back(i); }).ok());
+    ASSERT_EQ(describe(chain[0]), describe(expected[0])) << "round " << round;
+    EXPECT_EQ(released.size(), chain.size() - 1);
+    EXPECT_EQ(released.back(), 1u);
+  }
+}
+
+TEST(ComposeChain, FailsAsExtendsDoesOnAnIndexOutsideTheLastMap) {
+  SourceMap first;
+  first.add_source("first.js");
+  first.line_at(0).add_mapping(at(0, 0, 0, 0));
+  SourceMap last;
+  last.add_source("last.js");
+  last.line_at(0).add_mapping(at(0, 1, 0, 0));
+  std::vector<SourceMap*> chain = {&first, &last};
+  const Status status = compose_chain(chain, [](std::size_t) {});
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().kind, SourceMapErrorKind::SourceIndexOutOfRange);
 }
 
 }  // namespace

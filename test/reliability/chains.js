@@ -93,6 +93,25 @@ function generatedChain(seed, steps, lines) {
   );
 }
 
+/**
+ * A chain of `steps` maps, last step first, in which every link names a source of its own with
+ * a content and a name, so the composed tables grow by one entry per link. Every `shareEvery`-th
+ * link names a shared source instead, with "file://" prefixes that later links strip one at a
+ * time, so that paths meet as the chain is composed.
+ */
+function ownSourceChain(steps, shareEvery = 0) {
+  return Array.from({ length: steps }, (_, i) => {
+    const shared = shareEvery > 0 && i % shareEvery === 0;
+    const source = shared ? `${'file://'.repeat(1 + (i % 3))}shared.js` : `step${i}.js`;
+    return JSON.stringify({
+      mappings: 'AAAAA,EAAEA;AACA',
+      sources: [source],
+      sourcesContent: i % 4 === 1 ? [] : [`// link ${i}`],
+      names: [`n${i % 50}`],
+    });
+  });
+}
+
 const handWritten = [
   [JSON.stringify({ mappings: 'AAAA,IAAI,KAAK;AACA', sources: ['a.js'], names: [] })],
   [
@@ -118,4 +137,4 @@ function allChains() {
   return [...handWritten, ...generated];
 }
 
-module.exports = { vlq, generatedMapText, generatedChain, allChains };
+module.exports = { vlq, generatedMapText, generatedChain, ownSourceChain, allChains };
