@@ -8,8 +8,10 @@
 namespace zenvora::remapping {
 namespace {
 
-void release_document(napi_env /*env*/, void* data, void* /*hint*/) {
-  delete static_cast<remap::MapDocument*>(data);
+void release_document(napi_env env, void* data, void* /*hint*/) {
+  auto* document = static_cast<remap::MapDocument*>(data);
+  if (!document->is_released()) forget_document_memory(env, *document);
+  delete document;
 }
 
 napi_value group_value(napi_env env, const remap::SourceGroup& group) {
@@ -58,7 +60,12 @@ napi_value read_method(napi_env env, napi_callback_info info) {
   });
 }
 
-const remap::MapDocument* document_of(napi_env env, napi_value value) {
+void forget_document_memory(napi_env env, const remap::MapDocument& document) {
+  int64_t unused = 0;
+  napi_adjust_external_memory(env, -static_cast<int64_t>(document.memory_size()), &unused);
+}
+
+remap::MapDocument* document_of(napi_env env, napi_value value) {
   bool tagged = false;
   if (napi_check_object_type_tag(env, value, &kDocumentTag, &tagged) != napi_ok || !tagged) {
     throw_message(env, "a tree map is not a document made by read");
@@ -68,7 +75,12 @@ const remap::MapDocument* document_of(napi_env env, napi_value value) {
   if (failed(env, napi_get_value_external(env, value, &data), "reading an external value")) {
     return nullptr;
   }
-  return static_cast<const remap::MapDocument*>(data);
+  auto* document = static_cast<remap::MapDocument*>(data);
+  if (document->is_released()) {
+    throw_message(env, "a tree map was traced before: read it again");
+    return nullptr;
+  }
+  return document;
 }
 
 }  // namespace zenvora::remapping

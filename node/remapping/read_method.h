@@ -14,7 +14,11 @@ inline constexpr napi_type_tag kDocumentTag = {0x7a656e766f72612dULL, 0x72656d61
 /// Error saying what is wrong with the text.
 napi_value read_method(napi_env env, napi_callback_info info);
 
-/// The document behind an external made by `read`, or nullptr (with an exception pending).
-const remap::MapDocument* document_of(napi_env env, napi_value value);
+/// The document behind an external made by `read` and not yet traced, or nullptr (with an
+/// exception pending).
+remap::MapDocument* document_of(napi_env env, napi_value value);
+
+/// Takes a document's memory back from the garbage collector's account.
+void forget_document_memory(napi_env env, const remap::MapDocument& document);
 
 }  // namespace zenvora::remapping

@@ -229,6 +229,14 @@ napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_c
 
 }  // namespace
 
+void release_documents(napi_env env, remap::Tree& tree) {
+  for (remap::TreeMap& map : tree.maps) {
+    if (map.document->is_released()) continue;
+    forget_document_memory(env, *map.document);
+    map.document->release();
+  }
+}
+
 napi_value json_method(napi_env env, napi_callback_info info) {
   return run_method(env, [&]() -> napi_value {
     std::size_t argc = 2;
@@ -265,8 +273,13 @@ napi_value trace_method(napi_env env, napi_callback_info info) {
     napi_get_value_bool(env, argv[3], &decoded);
 
     auto result = remap::remap_tree(tree);
-    if (!result) return throw_tree_error(env, result.error());
-    return result_value(env, result.value(), exclude_content, decoded);
+    napi_value value = result ? result_value(env, result.value(), exclude_content, decoded)
+                              : throw_tree_error(env, result.error());
+    // Every document is traced once: its memory goes back now, not when its value is
+    // collected. The result views texts of the documents, so it goes first.
+    result = remap::TreeError{};
+    release_documents(env, tree);
+    return value;
   });
 }
 

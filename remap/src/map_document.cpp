@@ -46,7 +46,18 @@ Result<std::unique_ptr<MapDocument>, std::string> MapDocument::read(std::string_
   if (VoidResult classified = document->classify(); !classified) {
     return std::move(classified).error();
   }
+  // The parser keeps the unescaped strings (most of the text) and an index of the structure.
+  document->memory_size_ = 2 * text.size();
   return document;
+}
+
+void MapDocument::release() noexcept {
+  parser_ = simdjson::dom::parser();
+  root_ = simdjson::dom::element();
+  groups_ = {};
+  parts_ = {};
+  file_.reset();
+  released_ = true;
 }
 
 VoidResult MapDocument::classify() {

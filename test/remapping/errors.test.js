@@ -61,18 +61,24 @@ test('what the loader throws reaches the caller unchanged', () => {
 });
 
 test('the native functions refuse values that are not theirs without crashing', () => {
-  const [document] = native.read(JSON.stringify(good));
+  const fresh = () => native.read(JSON.stringify(good))[0];
   const bad = [
-    [[{}], [[]]],
-    [[document], [[7]]],
-    [[document], [[0]]],
-    [[document], [[[5, null, undefined]]]],
-    [[document, document], [[]]],
-    [[], []],
-    ['x', []],
+    [() => [{}], [[]], /not a document made by read/],
+    [() => [fresh()], [[7]], /not below it in the tree/],
+    [() => [fresh()], [[0]], /not below it in the tree/],
+    [() => [fresh()], [[[5, null, undefined]]], /a leaf's source is not a string/],
+    [() => [fresh(), fresh()], [[]], /one children list per document/],
+    [() => [], [], /holds no map/],
+    [() => 'x', [], /not an array/],
   ];
-  for (const [documents, children] of bad) {
-    assert.throws(() => native.trace(documents, children, false, false), Error);
+  for (const [documents, children, message] of bad) {
+    assert.throws(() => native.trace(documents(), children, false, false), { message });
   }
   assert.throws(() => native.read(5), /not a string/);
+  // A document is traced once; its memory goes back then.
+  const document = fresh();
+  native.trace([document], [[['a.js', undefined, undefined]]], false, false);
+  assert.throws(() => native.trace([document], [[['a.js', undefined, undefined]]], false, false), {
+    message: /traced before/,
+  });
 });

@@ -55,6 +55,13 @@ class MapDocument {
   /// The top-level `file` when it is a non-empty string.
   std::optional<std::string_view> file() const noexcept { return file_; }
 
+  /// About how many bytes the parsed document holds, for the garbage collector's accounting.
+  std::size_t memory_size() const noexcept { return memory_size_; }
+
+  /// Releases the parsed document once it has been traced; nothing of it may be read after.
+  void release() noexcept;
+  bool is_released() const noexcept { return released_; }
+
  private:
   MapDocument() = default;
   Result<void, std::string> classify();
@@ -70,6 +77,8 @@ class MapDocument {
   std::vector<MapPart> parts_;
   std::size_t source_count_ = 0;
   std::optional<std::string_view> file_;
+  std::size_t memory_size_ = 0;
+  bool released_ = false;
 };
 
 }  // namespace zenvora::remap

@@ -30,7 +30,7 @@ struct Child {
 
 /// One map of the tree and, per source slot, what that slot leads to.
 struct TreeMap {
-  const MapDocument* document = nullptr;
+  MapDocument* document = nullptr;
   std::vector<Child> children;
 };
 
