@@ -356,6 +356,20 @@ class Tracer {
   std::vector<ResolvedLeaf> leaves_;
 };
 
+void wait_and_delete(tbb::task_group* group) {
+  group->wait();
+  delete group;
+}
+
+/// Hands the decoded maps' segments, no longer needed once traced, to the pool to free: a large
+/// map holds tens of thousands of line arrays, whose release takes milliseconds.
+void release_segments(RemapResult& result) {
+  result.releases = {new tbb::task_group(), wait_and_delete};
+  for (DecodedMap& map : result.decoded) {
+    result.releases->run([lines = std::move(map.segments.mapping_lines)] {});
+  }
+}
+
 }  // namespace
 
 Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
@@ -383,6 +397,7 @@ Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
   decoded.clear();
   result.file = tree.maps[0].document->file();
   if (auto traced = Tracer(tree, result).run(); !traced) return std::move(traced).error();
+  release_segments(result);
   return result;
 }
 

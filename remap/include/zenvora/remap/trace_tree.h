@@ -1,7 +1,10 @@
 #pragma once
 
+#include <tbb/task_group.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +55,9 @@ struct RemapResult {
   std::vector<std::optional<std::string_view>> contents;
   std::vector<uint32_t> ignore_list;
   std::vector<DecodedMap> decoded;
+  /// Releases the decoded maps' segments on the pool while the caller makes its values; waited
+  /// for when the result goes.
+  std::unique_ptr<tbb::task_group, void (*)(tbb::task_group*)> releases{nullptr, nullptr};
 };
 
 /// A failure of remap_tree: the index of the map at fault in Tree::maps and what is wrong.
