@@ -27,7 +27,8 @@ class SourceMap {
   toString() {
     const kept = nativeTexts.get(this);
     if (kept !== undefined && isUnchanged(this, kept.made)) {
-      return native.json(kept.texts, kept.made.sourcesContent !== undefined);
+      kept.json ??= native.json(kept.texts, kept.made.sourcesContent !== undefined);
+      return kept.json;
     }
     return JSON.stringify(this);
   }
