@@ -192,6 +192,7 @@ test('toString follows every change made to the result, as JSON.stringify does',
   for (const change of changes) {
     const { ours } = remapBoth({ input: minified, files: bundleFiles });
     const copy = structuredClone({ ...ours });
+    assert.equal(ours.toString(), JSON.stringify(copy));
     change(ours);
     change(copy);
     assert.equal(ours.toString(), JSON.stringify(copy), change.toString());
