@@ -7,7 +7,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 
 const PACKAGE_ROOT = path.resolve(__dirname, '..');
-const ADDON_FILE = 'zenvora_sourcemap.node';
+// The package's main addon; the remapping entry's module is found the same way by its own name.
+const ADDON_NAME = 'zenvora_sourcemap';
 const LOCAL_BUILDS = ['build/release', 'build/addon'];
 const LIBC_TAGS = ['glibc', 'musl'];
 
@@ -48,33 +49,40 @@ function runsHere(tags, runtime) {
   return tags.napi <= runtime.napi && (tags.libc === null || tags.libc === runtime.libc);
 }
 
-/** The prebuilt binaries under `root` that suit `runtime`, highest Node-API version first. */
-function prebuiltCandidates(root = PACKAGE_ROOT, runtime = currentRuntime()) {
+/**
+ * The prebuilt binaries of module `name` under `root` that suit `runtime`, highest Node-API
+ * version first.
+ */
+function prebuiltCandidates(root = PACKAGE_ROOT, runtime = currentRuntime(), name = ADDON_NAME) {
   const folder = path.join(root, 'prebuilds', runtime.folder);
   if (!fs.existsSync(folder)) return [];
   return fs
     .readdirSync(folder)
-    .map((name) => ({ file: path.join(folder, name), tags: parsePrebuiltName(name) }))
+    .filter((fileName) => fileName.startsWith(`${name}.`))
+    .map((fileName) => ({ file: path.join(folder, fileName), tags: parsePrebuiltName(fileName) }))
     .filter(({ tags }) => tags !== null && runsHere(tags, runtime))
     .sort((a, b) => b.tags.napi - a.tags.napi || a.file.localeCompare(b.file))
     .map(({ file }) => file);
 }
 
 /** Every file worth trying, in order: the local builds that exist, then the suitable prebuilts. */
-function addonCandidates(root = PACKAGE_ROOT, runtime = currentRuntime()) {
-  const local = LOCAL_BUILDS.map((dir) => path.join(root, dir, ADDON_FILE)).filter((file) => fs.existsSync(file));
-  return [...local, ...prebuiltCandidates(root, runtime)];
+function addonCandidates(root = PACKAGE_ROOT, runtime = currentRuntime(), name = ADDON_NAME) {
+  const local = LOCAL_BUILDS.map((dir) => path.join(root, dir, `${name}.node`)).filter((file) => fs.existsSync(file));
+  return [...local, ...prebuiltCandidates(root, runtime, name)];
 }
 
 function firstLine(error) {
   return String(error.message).split('\n')[0];
 }
 
-/** Loads the first candidate that loads; throws one error that says what was tried and why. */
-function loadAddon(root = PACKAGE_ROOT) {
+/**
+ * Loads the first candidate of module `name` that loads; throws one error that says what was
+ * tried and why.
+ */
+function loadAddon(root = PACKAGE_ROOT, name = ADDON_NAME) {
   const runtime = currentRuntime();
   const failures = [];
-  for (const file of addonCandidates(root, runtime)) {
+  for (const file of addonCandidates(root, runtime, name)) {
     try {
       return require(file);
     } catch (error) {

@@ -14,9 +14,10 @@ cd "$(dirname "$0")/.."
 
 build="${ZV_ASAN_ADDON_BUILD:-build/asan-addon}"
 cmake --preset asan-addon -B "$build"
-cmake --build "$build" --parallel "$(nproc)" --target zenvora_sourcemap_addon
+cmake --build "$build" --parallel "$(nproc)" --target zenvora_sourcemap_addon zenvora_remapping_addon
 
 export ZV_ADDON_PATH="$PWD/$build/zenvora_sourcemap.node"
+export ZV_REMAPPING_ADDON_PATH="$PWD/$build/zenvora_remapping.node"
 # Only the node commands get the runtime: any other tool under it would fail on its own leaks.
 preload="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libubsan.so)"
 logs=$(mktemp -d)

@@ -4,17 +4,19 @@
 #    libsimdjson), with this machine's node and npm copied in, a user who is not root installs the
 #    tarball offline into a fresh project. The prebuilt binary must load with nothing built; a
 #    CommonJS program, an ES module program and zenvora-merge compose the example chain, and each
-#    document must equal REFERENCE byte for byte; ldd of the installed binary must find every
+#    document must equal REFERENCE byte for byte, and the example composed through the remapping
+#    entry must equal REMAP_REFERENCE; ldd of the installed binary must find every
 #    library in the package's own folder except glibc, libstdc++ and libgcc.
 # 2. On this machine, the same tarball with ZENVORA_BUILD_FROM_SOURCE=1 builds the addon alone
 #    (no tests, no benchmarks) without calling apt-get, and gives the same document.
 # The root is kept in build/debian-root between runs; a clean clone makes it from nothing.
-# Usage: scripts/ci-consumer-install.sh TARBALL REFERENCE
+# Usage: scripts/ci-consumer-install.sh TARBALL REFERENCE REMAP_REFERENCE
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tarball=$(realpath "$1")
 reference=$(realpath "$2")
+remap_reference=$(realpath "$3")
 root="$PWD/${ZV_DEBIAN_ROOT:-build/debian-root}"
 user=zenvora
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -93,7 +95,7 @@ as_user() {
 
 # Writes the programs that compose the example chain into the project folder $1.
 write_programs() {
-  cp examples/bundle.min.js.map examples/bundle.js.map examples/greet.js.map "$1/"
+  cp examples/bundle.min.js.map examples/bundle.js.map examples/greet.js.map examples/remap_tree.js "$1/"
   local read='["bundle.min.js.map", "bundle.js.map", "greet.js.map"].map((name) => readFileSync(name, "utf8"))'
   cat >"$1/compose.cjs" <<EOF
 const { readFileSync } = require('node:fs');
@@ -119,6 +121,12 @@ compare_documents() {
     fi
     echo "   $program: the document is identical"
   done
+  "$runner" "cd $project && node remap_tree.js" >"$work/document"
+  if ! cmp "$work/document" "$remap_reference"; then
+    echo "zenvora-sourcemap/remapping gives another document than the repository build" >&2
+    exit 1
+  fi
+  echo "   node remap_tree.js: the document is identical"
 }
 
 work=$(mktemp -d)

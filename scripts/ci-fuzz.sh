@@ -21,7 +21,10 @@ for target in "${targets[@]}"; do
   # New inputs go to a scratch directory; the committed seed corpus is only read.
   mkdir -p "$work/$target"
   dict=()
-  case "$target" in record_*) dict=(-dict=fuzz/record_reader.dict) ;; esac
+  case "$target" in
+    record_*) dict=(-dict=fuzz/record_reader.dict) ;;
+    remap) dict=(-dict=fuzz/remap.dict) ;;
+  esac
   "$build/fuzz/fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
     -artifact_prefix="$work/" "$work/$target" "fuzz/corpus/$target"
 done

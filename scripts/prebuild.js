@@ -13,7 +13,8 @@ const path = require('node:path');
 const { classifyLibraries } = require('./linked_libraries');
 
 const root = path.resolve(__dirname, '..');
-const builtAddon = path.join(root, 'build', 'prebuild', 'zenvora_sourcemap.node');
+// The package's two native modules: the main addon and the remapping entry's.
+const MODULES = ['zenvora_sourcemap', 'zenvora_remapping'];
 
 function run(command, args) {
   execFileSync(command, args, { cwd: root, stdio: 'inherit' });
@@ -72,20 +73,30 @@ function prebuild() {
   const out = path.join(root, 'prebuilds', 'linux-x64');
   fs.rmSync(out, { recursive: true, force: true });
   fs.mkdirSync(path.join(out, 'licenses'), { recursive: true });
-  const addon = path.join(out, `zenvora_sourcemap.napi${napiVersion()}.glibc.node`);
-  fs.copyFileSync(builtAddon, addon);
-  const { outside, missing } = classifyLibraries(builtAddon);
-  if (missing.length > 0) throw new Error(`not found: ${missing.map((l) => l.name).join(' ')}`);
-  for (const library of outside) {
-    fs.copyFileSync(library.path, path.join(out, library.name));
-    copyLicenses(owningPackage(library.path), path.join(out, 'licenses'));
-  }
+  const modules = MODULES.map((name) => {
+    const built = path.join(root, 'build', 'prebuild', `${name}.node`);
+    const file = path.join(out, `${name}.napi${napiVersion()}.glibc.node`);
+    fs.copyFileSync(built, file);
+    const { outside, missing } = classifyLibraries(built);
+    if (missing.length > 0) throw new Error(`not found: ${missing.map((l) => l.name).join(' ')}`);
+    for (const library of outside) {
+      if (fs.existsSync(path.join(out, library.name))) continue;
+      fs.copyFileSync(library.path, path.join(out, library.name));
+      copyLicenses(owningPackage(library.path), path.join(out, 'licenses'));
+    }
+    return file;
+  });
 
-  const carried = classifyLibraries(addon);
-  if (carried.outside.length > 0 || carried.missing.length > 0) {
-    throw new Error(`${addon} still loads libraries from outside its folder`);
+  const local = new Map();
+  for (const file of modules) {
+    const carried = classifyLibraries(file);
+    if (carried.outside.length > 0 || carried.missing.length > 0) {
+      throw new Error(`${file} still loads libraries from outside its folder`);
+    }
+    for (const library of carried.local) local.set(library.path, library);
   }
-  const binaries = [addon, ...carried.local.map((l) => l.path)];
+  const addon = modules[0];
+  const binaries = [...modules, ...[...local.values()].map((l) => l.path)];
   let total = 0;
   for (const file of fs.readdirSync(out, { recursive: true }).map((name) => path.join(out, name))) {
     if (fs.statSync(file).isFile()) total += fs.statSync(file).size;

@@ -28,6 +28,14 @@ const EXAMPLE_DOCUMENT =
   '"names":["greet","name"],"sources":["bundle.js","greet.js","greet.ts"],' +
   `"sourcesContent":["","",${JSON.stringify(readExample('greet.ts'))}],"file":null}`;
 
+// The same tree followed from bundle.min.js and composed by the remapping entry: no intermediate
+// files among the sources, which are written relative to the working directory.
+const followedDocument = (sources) =>
+  '{"version":3,"file":"bundle.min.js","mappings":"yBAAO,SAASA,CAAK,CAACC,EAAsB,CAC1C,MAAO,UAAUA,IACnB,CAEA,QAAQ,IAAID,EAAM",' +
+  `"names":["greet","name"],"ignoreList":[],"sources":${JSON.stringify(sources)},` +
+  `"sourcesContent":[${JSON.stringify(readExample('greet.ts'))}]}`;
+const FOLLOWED_DOCUMENT = followedDocument(['examples/greet.ts']);
+
 const BASE64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
 
 /** Decodes the first line of a mappings text into [column, source, line, column, name?]. */
@@ -76,30 +84,43 @@ describe('the example chain', () => {
     assert.equal(result.stdout, `${EXAMPLE_DOCUMENT}\n`);
   });
 
-  test('MAP... and --follow write the same document', () => {
-    const named = runTool([
-      'examples/bundle.min.js.map',
-      'examples/bundle.js.map',
-      'examples/greet.js.map',
-    ]);
+  test('MAP... keeps mergeMaps; --follow composes the tree as @jridgewell/remapping does', () => {
+    const maps = ['bundle.min.js.map', 'bundle.js.map', 'greet.js.map'];
+    const named = runTool(maps.map((map) => `examples/${map}`));
     assert.equal(named.status, 0, named.stderr);
     assert.equal(named.stdout, `${EXAMPLE_DOCUMENT}\n`);
 
     const followed = runTool(['--follow', 'examples/bundle.min.js']);
     assert.equal(followed.status, 0, followed.stderr);
-    assert.equal(followed.stdout, named.stdout);
+    assert.equal(followed.stdout, `${FOLLOWED_DOCUMENT}\n`);
+    const peer = require('@jridgewell/remapping')(maps.map(readExample), () => null);
+    assert.deepEqual(JSON.parse(followed.stdout), { ...JSON.parse(peer.toString()), sources: ['examples/greet.ts'] });
   });
 
-  test('--follow prints the chain it found on standard error', () => {
+  test('--follow writes the sources relative to the output file', () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zenvora-cli-relative-'));
+    try {
+      const output = path.join(folder, 'maps', 'out.map');
+      fs.mkdirSync(path.dirname(output));
+      const result = runTool(['--follow', 'examples/bundle.min.js', '-o', output]);
+      assert.equal(result.status, 0, result.stderr);
+      const expected = path.relative(path.dirname(output), path.join(examples, 'greet.ts'));
+      assert.equal(fs.readFileSync(output, 'utf8'), followedDocument([expected]));
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  test('--follow prints the tree it found on standard error', () => {
     const { stderr } = runTool(['--follow', 'examples/bundle.min.js']);
     assert.equal(
       stderr,
       [
-        'zenvora-merge: a chain of 3 maps, last transformation first:',
+        'zenvora-merge: a tree of 3 maps, depth first:',
         '  examples/bundle.min.js <- examples/bundle.min.js.map',
-        '  examples/bundle.js <- examples/bundle.js.map',
-        '  examples/greet.js <- examples/greet.js.map',
-        '  sources: greet.ts',
+        '    examples/bundle.js <- examples/bundle.js.map',
+        '      examples/greet.js <- examples/greet.js.map',
+        '  sources: examples/greet.ts',
         '',
       ].join('\n'),
     );
@@ -110,7 +131,7 @@ describe('the example chain', () => {
       const quiet = runTool([flag, '--follow', 'examples/bundle.min.js']);
       assert.equal(quiet.status, 0, quiet.stderr);
       assert.equal(quiet.stderr, '');
-      assert.equal(quiet.stdout, `${EXAMPLE_DOCUMENT}\n`);
+      assert.equal(quiet.stdout, `${FOLLOWED_DOCUMENT}\n`);
 
       const failing = runTool([flag, '--follow', 'examples/no-such-file.js']);
       assert.equal(failing.status, 1);
@@ -118,6 +139,8 @@ describe('the example chain', () => {
     });
   }
 });
+
+const NAMED_MAPS = ['examples/bundle.min.js.map', 'examples/bundle.js.map', 'examples/greet.js.map'];
 
 describe('output forms', () => {
   let folder;
@@ -140,20 +163,24 @@ describe('output forms', () => {
   for (const { name, args, written } of cases) {
     test(`${name}: -o FILE holds the text exactly, standard output adds a line break`, () => {
       const file = path.join(folder, `${name.replace(/\W+/g, '_')}.out`);
-      const toFile = runTool([...args, '-o', file, '--follow', 'examples/bundle.min.js']);
+      const toFile = runTool([...args, '-o', file, ...NAMED_MAPS]);
       assert.equal(toFile.status, 0, toFile.stderr);
       assert.equal(toFile.stdout, '');
       assert.equal(fs.readFileSync(file, 'utf8'), written);
 
-      const toStdout = runTool([...args, '--follow', 'examples/bundle.min.js']);
+      const toStdout = runTool([...args, ...NAMED_MAPS]);
       assert.equal(toStdout.stdout, `${written}\n`);
     });
   }
 
   test('--exclude-content keeps every other member as it was', () => {
-    const full = JSON.parse(runTool(['--follow', 'examples/bundle.min.js']).stdout);
-    const stripped = JSON.parse(runTool(['--exclude-content', '--follow', 'examples/bundle.min.js']).stdout);
+    const full = JSON.parse(runTool(NAMED_MAPS).stdout);
+    const stripped = JSON.parse(runTool(['--exclude-content', ...NAMED_MAPS]).stdout);
     assert.deepEqual(stripped, { ...full, sourcesContent: [] });
+    const followed = JSON.parse(runTool(['--exclude-content', '--follow', 'examples/bundle.min.js']).stdout);
+    const { sourcesContent, ...withoutContent } = JSON.parse(FOLLOWED_DOCUMENT);
+    assert.ok(sourcesContent.length > 0);
+    assert.deepEqual(followed, withoutContent);
   });
 });
 
@@ -207,14 +234,15 @@ describe('--follow through inline maps and refused references', () => {
       const result = runTool(['--follow', start]);
       assert.equal(result.status, 0, result.stderr);
       const document = JSON.parse(result.stdout);
-      const expected = JSON.parse(EXAMPLE_DOCUMENT);
+      const expected = JSON.parse(FOLLOWED_DOCUMENT);
       assert.equal(document.mappings, expected.mappings);
       assert.deepEqual(document.sourcesContent, expected.sourcesContent);
-      assert.match(result.stderr, /a chain of 3 maps/);
+      assert.equal(path.resolve(root, document.sources[0]), path.join(path.dirname(start), 'greet.ts'));
+      assert.match(result.stderr, /a tree of 3 maps/);
     });
   }
 
-  test('a map with two sources ends the chain there', () => {
+  test('a map with two sources is followed through each of them', () => {
     const start = chainEndingIn(
       'two_sources',
       `//# sourceMappingURL=${URL_PREFIX}${Buffer.from(
@@ -223,8 +251,10 @@ describe('--follow through inline maps and refused references', () => {
     );
     const result = runTool(['--follow', start]);
     assert.equal(result.status, 0, result.stderr);
-    assert.match(result.stderr, /a chain of 1 map,/);
-    assert.deepEqual(JSON.parse(result.stdout).sources, ['bundle.js', 'greet.js']);
+    // greet.js.map is reached twice, through bundle.js and directly: shared, not a loop.
+    assert.match(result.stderr, /a tree of 4 maps/);
+    const { sources } = JSON.parse(result.stdout);
+    assert.deepEqual(sources.map((source) => path.resolve(root, source)), [path.join(path.dirname(start), 'greet.ts')]);
   });
 
   const refused = ['https://example.com/app.map', 'file:///etc/app.map', '/etc/app.map', '//example.com/app.map'];
@@ -278,7 +308,7 @@ describe('failures name the file and exit with 1', () => {
     {
       name: 'an inline map that is JSON null',
       args: ['--follow', 'null-inline.js'],
-      message: 'the inline map of null-inline.js: InvalidArg: Failed to parse source map at index `0`: invalid type: null',
+      message: 'the inline map of null-inline.js: not a JSON object',
     },
     { name: 'an output file that cannot be written', args: ['-o', 'no/such/dir/out.map', 'good.map'], message: 'cannot write no/such/dir/out.map' },
   ];

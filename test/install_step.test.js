@@ -19,6 +19,7 @@ describe('finding the addon', () => {
       'prebuilds/linux-x64/zenvora_sourcemap.napi8.glibc.node',
       'prebuilds/linux-x64/zenvora_sourcemap.napi8.musl.node',
       'prebuilds/linux-x64/zenvora_sourcemap.napi10.glibc.node',
+      'prebuilds/linux-x64/zenvora_remapping.napi8.glibc.node',
       'prebuilds/linux-x64/libtbb.so.12',
       'prebuilds/linux-x64/licenses/Apache-2.0',
       'prebuilds/darwin-arm64/zenvora_sourcemap.napi8.node',
@@ -54,6 +55,20 @@ describe('finding the addon', () => {
     for (const [runtime, names] of cases) {
       assert.deepEqual(prebuiltCandidates(root, runtime), names.map(prebuilt), runtime);
     }
+  });
+
+  test('each module is found by its own name: the main addon, or the remapping entry', () => {
+    const runtime = { folder: 'linux-x64', napi: 9, libc: 'glibc' };
+    assert.deepEqual(prebuiltCandidates(root, runtime), [prebuilt('zenvora_sourcemap.napi8.glibc.node')]);
+    assert.deepEqual(prebuiltCandidates(root, runtime, 'zenvora_remapping'), [
+      prebuilt('zenvora_remapping.napi8.glibc.node'),
+    ]);
+    const build = path.join(root, 'build', 'release', 'zenvora_remapping.node');
+    fs.mkdirSync(path.dirname(build), { recursive: true });
+    fs.writeFileSync(build, '');
+    assert.deepEqual(addonCandidates(root, runtime, 'zenvora_remapping'), [build, prebuilt('zenvora_remapping.napi8.glibc.node')]);
+    assert.deepEqual(addonCandidates(root, runtime), [prebuilt('zenvora_sourcemap.napi8.glibc.node')]);
+    fs.rmSync(path.dirname(build), { recursive: true });
   });
 
   test('a build made in the package comes before every prebuilt, the developer build first', () => {

@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const { ensureCaseFiles } = require('./case_files');
 const { ENGINE_BENCH_PATH } = require('./build_dir');
 const { compare } = require('./compare');
+const { compareRemapping } = require('./remapping_compare');
 const { breakdown } = require('./breakdown');
 const { peakRss } = require('./peak_rss');
 const { hostileInputs } = require('./hostile_inputs');
@@ -48,6 +49,8 @@ async function main() {
   heading('Ours against @jridgewell/remapping');
   await compare();
   compareOnTwoCores();
+  heading('zenvora-sourcemap/remapping against @jridgewell/remapping');
+  await compareRemapping();
   heading('Breakdown');
   await breakdown();
   heading('Peak memory');

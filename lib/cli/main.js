@@ -4,9 +4,9 @@ const { UsageError } = require('./errors');
 const { USAGE } = require('./usage');
 const { parseCommandLine } = require('./parse_args');
 const { displayPath, readTextFile, parseMapJson } = require('./read_file');
-const { followChain, describeChain } = require('./follow_chain');
+const { followTree, describeTree } = require('./follow_tree');
 const { mergeChain } = require('./merge_chain');
-const { renderMergedMap, writeOutput } = require('./write_output');
+const { renderMergedMap, renderDocument, writeOutput } = require('./write_output');
 
 /** Reads the named map files, checking that each one is JSON. */
 function readNamedMaps(files) {
@@ -18,11 +18,12 @@ function readNamedMaps(files) {
   });
 }
 
-function collectMaps(options) {
-  if (options.follow === undefined) return readNamedMaps(options.maps);
-  const steps = followChain(options.follow);
-  if (!options.quiet) process.stderr.write(describeChain(steps));
-  return steps.map((step) => step.map);
+/** The document of the tree that --follow finds, composed by the remapping entry. */
+function composeFollowed(options) {
+  const outputDir = options.output === undefined ? process.cwd() : path.dirname(path.resolve(options.output));
+  const followed = followTree(options.follow, outputDir, { excludeContent: options.excludeContent });
+  if (!options.quiet) process.stderr.write(describeTree(followed));
+  return renderDocument(followed.map.toString(), options);
 }
 
 /** Runs the tool with the arguments after the program name; returns the exit status. */
@@ -37,8 +38,11 @@ function main(argv) {
       process.stdout.write(`${require('../../package.json').version}\n`);
       return 0;
     }
-    const merged = mergeChain(collectMaps(options));
-    writeOutput(renderMergedMap(merged, options), options.output);
+    const text =
+      options.follow === undefined
+        ? renderMergedMap(mergeChain(readNamedMaps(options.maps)), options)
+        : composeFollowed(options);
+    writeOutput(text, options.output);
     return 0;
   } catch (error) {
     if (error.exitCode === undefined) throw error;

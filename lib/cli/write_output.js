@@ -9,7 +9,11 @@ const DATA_URL_PREFIX = 'data:application/json;charset=utf-8;base64,';
 /** The text to write for a merged map: its JSON document or its data: URL. */
 function renderMergedMap(merged, { url, excludeContent }) {
   if (!excludeContent) return url ? merged.toUrl() : merged.toString();
-  const document = excludeSourcesContent(merged.toString());
+  return renderDocument(excludeSourcesContent(merged.toString()), { url });
+}
+
+/** The text to write for a composed document: as it is, or as a data: URL. */
+function renderDocument(document, { url }) {
   return url ? DATA_URL_PREFIX + Buffer.from(document, 'utf8').toString('base64') : document;
 }
 
@@ -29,4 +33,4 @@ function writeOutput(text, file) {
   }
 }
 
-module.exports = { renderMergedMap, writeOutput };
+module.exports = { renderMergedMap, renderDocument, writeOutput };

@@ -1,7 +1,7 @@
 'use strict';
 // Run in a child process under an address-space limit: starts the pool's threads while there is
-// room for their stacks, then merges one input chosen to need far more memory than the limit
-// leaves, and after it a small chain. Prints one JSON line: the error of the large merge (or
+// room for their stacks, then merges (or remaps) one input chosen to need far more memory than
+// the limit leaves, and after it a small chain. Prints one JSON line: the error of the large merge (or
 // "merged"), and the document of the small one.
 const { SourceMap } = require('./addon.js');
 
@@ -33,9 +33,18 @@ if (input === 'baseline') {
 } else {
   SourceMap.mergeMaps(Array(256).fill(small));
   const text = inputs[input](Number(count));
-  // A single element is read and built on the calling thread; beside a small one, on the pool.
-  const chain = through === 'pool' ? [small, text] : [text];
-  const large = describe(() => SourceMap.mergeMaps(chain));
-  const after = SourceMap.mergeMaps([small, small]).toString();
+  let large;
+  let after;
+  if (through === 'remapping') {
+    // The remapping entry, given the same text as a map without a loader to call.
+    const { remapping } = require('./remapping.js');
+    large = describe(() => remapping(text, () => null));
+    after = remapping([small, small], () => null).toString();
+  } else {
+    // A single element is read and built on the calling thread; beside a small one, on the pool.
+    const chain = through === 'pool' ? [small, text] : [text];
+    large = describe(() => SourceMap.mergeMaps(chain));
+    after = SourceMap.mergeMaps([small, small]).toString();
+  }
   process.stdout.write(`${JSON.stringify({ large, after })}\n`);
 }

@@ -28,12 +28,17 @@ function runChild(args, limitKib) {
   return spawnSync('sh', ['-c', command, process.execPath, child, ...args], { encoding: 'utf8' });
 }
 
+/** The address-space limit for the runs: what a child uses after start-up, plus the headroom. */
+function childLimitKib() {
+  const baseline = runChild(['baseline']);
+  assert.equal(baseline.status, 0, baseline.stderr);
+  return Number(baseline.stdout) + HEADROOM_KIB;
+}
+
 test('running out of memory in mergeMaps throws, and the process carries on', (t) => {
   const reason = skipReason();
   if (reason) return t.skip(reason);
-  const baseline = runChild(['baseline']);
-  assert.equal(baseline.status, 0, baseline.stderr);
-  const limit = Number(baseline.stdout) + HEADROOM_KIB;
+  const limit = childLimitKib();
   const small = JSON.stringify({ mappings: 'AAAA', sources: ['small.js'] });
   const after = SourceMap.mergeMaps([small, small]).toString();
 
@@ -55,5 +60,20 @@ test('running out of memory in mergeMaps throws, and the process carries on', (t
       name,
     );
     assert.equal(outcome.after, after, name);
+  }
+});
+
+test('running out of memory in the remapping entry throws, and the process carries on', (t) => {
+  const reason = skipReason();
+  if (reason) return t.skip(reason);
+  const limit = childLimitKib();
+  for (const args of [['lines', '50000000', 'remapping'], ['sources', '20000000', 'remapping']]) {
+    const run = runChild(args, limit);
+    const name = args.join(' ');
+    assert.equal(run.signal, null, `${name}: ${run.stderr}`);
+    assert.equal(run.status, 0, `${name}: ${run.stderr}`);
+    const outcome = JSON.parse(run.stdout);
+    assert.match(outcome.large.message, /memory/, name);
+    assert.equal(outcome.after, '{"version":3,"mappings":"AAAA","names":[],"ignoreList":[],"sources":["small.js"],"sourcesContent":[null]}', name);
   }
 });

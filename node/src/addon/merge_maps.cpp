@@ -86,37 +86,6 @@ NodeApiError read_error(const core::ReadFailure& failure) {
   return NodeApiError(napi_invalid_arg, std::move(reason));
 }
 
-// Long texts are converted in pieces of this many units on the pool: one text is often most of
-// a call's input (a bundle's map with the contents of its sources), and converting it on one
-// thread would hold up the read stage.
-constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
-
-// Measures every piece, then writes each at its offset; the text ends at its first U+0000, so
-// the pieces after the one that holds it are left out. The text is followed by the reader's
-// padding, so that it is read in place.
-core::InputText to_padded_utf8(std::u16string_view units) {
-  const std::vector<std::size_t> cuts = conversion_cuts(units, kPieceUnits);
-  const auto piece = [&](std::size_t i) { return units.substr(cuts[i], cuts[i + 1] - cuts[i]); };
-  std::vector<Utf8Measure> measures(cuts.size() - 1);
-  core::parallel_for_index(measures.size(),
-                           [&](std::size_t i) { measures[i] = measure_utf8(piece(i)); });
-  std::vector<std::size_t> offsets;
-  core::InputText text;
-  for (const Utf8Measure& measure : measures) {
-    offsets.push_back(text.length);
-    text.length += measure.bytes;
-    if (measure.ended_at_nul) break;
-  }
-  text.capacity = text.length + record::kJsonPadding;
-  text.storage = std::make_unique_for_overwrite<char[]>(text.capacity);
-  text.data = text.storage.get();
-  core::parallel_for_index(offsets.size(), [&](std::size_t i) {
-    utf16_to_utf8(piece(i), text.storage.get() + offsets[i]);
-  });
-  std::fill(text.storage.get() + text.length, text.storage.get() + text.capacity, '\0');
-  return text;
-}
-
 // Stages 1 and 2: the texts are taken and read on the pool, each UTF-16 copy released once
 // converted; when this returns only the records remain, owning copies of what they need.
 Result<std::vector<record::VlqMap>, NodeApiError> input_records(napi_env env, napi_value argument) {
@@ -128,7 +97,8 @@ Result<std::vector<record::VlqMap>, NodeApiError> input_records(napi_env env, na
       texts.size(),
       [&texts](std::size_t index) {
         Utf16Text& text = texts[index];
-        core::InputText utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length));
+        core::InputText utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length),
+                                              record::kJsonPadding);
         text.units.reset();
         return utf8;
       },

@@ -1,5 +1,8 @@
 #include "utf16_text.h"
 
+#include "zenvora/core/thread_pool.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -179,6 +182,36 @@ std::size_t utf16_length(std::string_view text) noexcept {
     units += static_cast<std::size_t>((value & 0xC0) != 0x80) + (value >= 0xF0);
   }
   return units;
+}
+
+// Long texts are converted in pieces of this many units on the pool: one text is often most of
+// a call's input (a bundle's map with the contents of its sources), and converting it on one
+// thread would hold up the read stage.
+constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
+
+// Measures every piece, then writes each at its offset; the text ends at its first U+0000, so
+// the pieces after the one that holds it are left out.
+core::InputText to_padded_utf8(std::u16string_view units, std::size_t padding) {
+  const std::vector<std::size_t> cuts = conversion_cuts(units, kPieceUnits);
+  const auto piece = [&](std::size_t i) { return units.substr(cuts[i], cuts[i + 1] - cuts[i]); };
+  std::vector<Utf8Measure> measures(cuts.size() - 1);
+  core::parallel_for_index(measures.size(),
+                           [&](std::size_t i) { measures[i] = measure_utf8(piece(i)); });
+  std::vector<std::size_t> offsets;
+  core::InputText text;
+  for (const Utf8Measure& measure : measures) {
+    offsets.push_back(text.length);
+    text.length += measure.bytes;
+    if (measure.ended_at_nul) break;
+  }
+  text.capacity = text.length + padding;
+  text.storage = std::make_unique_for_overwrite<char[]>(text.capacity);
+  text.data = text.storage.get();
+  core::parallel_for_index(offsets.size(), [&](std::size_t i) {
+    utf16_to_utf8(piece(i), text.storage.get() + offsets[i]);
+  });
+  std::fill(text.storage.get() + text.length, text.storage.get() + text.capacity, '\0');
+  return text;
 }
 
 }  // namespace zenvora::binding

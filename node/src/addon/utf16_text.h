@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zenvora/core/pipeline.h"
+
 namespace zenvora::binding {
 
 /// The UTF-16 code units of one JavaScript string, copied out as V8 holds them (a near copy
@@ -47,6 +49,9 @@ std::vector<std::size_t> utf8_conversion_cuts(std::string_view text, std::size_t
 /// The units that utf8_to_utf16 writes for `text` when it is valid UTF-8: one per sequence, two
 /// for a four-byte one. For invalid text it is no fewer than the units written before the fault.
 std::size_t utf16_length(std::string_view text) noexcept;
+/// The UTF-8 form of `units` as utf16_to_utf8 gives it, followed by `padding` zero bytes so
+/// that a JSON reader can read it in place; long texts are converted in pieces on the pool.
+core::InputText to_padded_utf8(std::u16string_view units, std::size_t padding);
 
 /// True when every byte of `text` is below 0x80, so that its Latin-1 reading is its UTF-8 one.
 bool is_ascii(std::string_view text) noexcept;

@@ -1,0 +1,133 @@
+// The remapping core on up to four fuzzed map texts split at "|", the first byte choosing how
+// the maps hang together: every text either reads or fails with a message, and the traced
+// tree's result keeps its indices in range, its lines in column order without redundant
+// segments, and writes a JSON document that reads back.
+#include <simdjson.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "map_invariants.h"
+#include "zenvora/remap/map_document.h"
+#include "zenvora/remap/output_json.h"
+#include "zenvora/remap/trace_tree.h"
+#include "zenvora/sourcemap/vlq_writer.h"
+
+namespace {
+
+using zenvora::fuzz::require;
+using zenvora::remap::Child;
+using zenvora::remap::Leaf;
+
+constexpr std::size_t kMaxTexts = 4;
+constexpr std::size_t kMaxSlots = 64;
+
+std::vector<std::string_view> split_texts(std::string_view input) {
+  std::vector<std::string_view> texts;
+  while (texts.size() + 1 < kMaxTexts) {
+    const std::size_t bar = input.find('|');
+    if (bar == std::string_view::npos) break;
+    texts.push_back(input.substr(0, bar));
+    input.remove_prefix(bar + 1);
+  }
+  texts.push_back(input);
+  return texts;
+}
+
+/// A leaf as a loader might leave it, picked by `choice`.
+Leaf leaf_for(unsigned choice) {
+  static constexpr std::string_view kSources[] = {"a.ts", "", "b.ts", "a.ts"};
+  Leaf leaf;
+  leaf.source = std::string(kSources[choice % 4]);
+  if (choice & 4)
+    leaf.content.emplace(choice & 8 ? std::optional<std::string>("text") : std::nullopt);
+  if (choice & 16) leaf.ignore = (choice & 32) != 0;
+  return leaf;
+}
+
+void check_result(zenvora::remap::RemapResult& result) {
+  require(result.contents.size() == result.sources.size(), "one content slot per source");
+  std::vector<bool> ignored(result.sources.size());
+  for (uint32_t index : result.ignore_list) {
+    require(index < result.sources.size(), "ignore list index outside the sources");
+    require(!ignored[index], "ignore list holds an index twice");
+    ignored[index] = true;
+  }
+  for (const auto& line : result.lines.mapping_lines) {
+    for (std::size_t i = 0; i < line.entries.size(); ++i) {
+      const auto& entry = line.entries[i];
+      if (entry.has_original()) {
+        require(entry.source() < result.sources.size(), "source index outside the sources");
+        require(!entry.has_name() || entry.name() < result.names.size(), "name outside the names");
+      }
+      if (i == 0) {
+        require(entry.has_original(), "a line starts with a segment without source");
+        continue;
+      }
+      const auto& before = line.entries[i - 1];
+      require(before.generated_column <= entry.generated_column, "line out of column order");
+      require(before.has_original() || entry.has_original(),
+              "two segments without source in a row");
+      if (before.has_original() && entry.has_original()) {
+        require(!(before.original() == entry.original()), "a redundant segment was kept");
+      }
+    }
+  }
+  std::string mappings;
+  zenvora::sourcemap::append_vlq_mappings(result.lines, mappings);
+  const std::string json =
+      zenvora::remap::to_json(zenvora::remap::own_texts(result, mappings), true);
+  simdjson::dom::parser parser;
+  simdjson::dom::element document;
+  require(parser.parse(json).get(document) == simdjson::SUCCESS, "the document is not JSON");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const unsigned shape = data[0];
+  const auto texts =
+      split_texts(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+
+  std::vector<std::unique_ptr<zenvora::remap::MapDocument>> documents;
+  for (std::string_view text : texts) {
+    auto read = zenvora::remap::MapDocument::read(text);
+    if (!read) {
+      require(!read.error().empty(), "a failed read without a message");
+      continue;
+    }
+    documents.push_back(std::move(read).value());
+  }
+  if (documents.empty()) return 0;
+
+  zenvora::remap::Tree tree;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    zenvora::remap::TreeMap map{documents[i].get(), {}};
+    const std::size_t slots =
+        std::min<std::size_t>(kMaxSlots, std::max<std::size_t>(1, documents[i]->source_count()));
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+      const unsigned choice = shape * 31 + static_cast<unsigned>(i * 7 + slot * 3);
+      if (choice % 3 == 0 && i + 1 < documents.size()) {
+        map.children.push_back(
+            {Child::Kind::Map, static_cast<uint32_t>(i + 1 + choice % (documents.size() - i - 1))});
+        continue;
+      }
+      map.children.push_back({Child::Kind::Leaf, static_cast<uint32_t>(tree.leaves.size())});
+      tree.leaves.push_back(leaf_for(choice / 3));
+    }
+    tree.maps.push_back(std::move(map));
+  }
+  auto result = zenvora::remap::remap_tree(tree);
+  if (!result) {
+    require(result.error().map_index < tree.maps.size(), "a failure names a map outside the tree");
+    require(!result.error().message.empty(), "a failure without a message");
+    return 0;
+  }
+  check_result(result.value());
+  return 0;
+}

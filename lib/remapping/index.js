@@ -1,0 +1,205 @@
+'use strict';
+// zenvora-sourcemap/remapping: composes a tree of source maps that a loader callback walks,
+// with the results of @jridgewell/remapping. The loader runs here, on the JavaScript thread;
+// reading, decoding and tracing the maps is native.
+const native = require('./native');
+const { resolveUri, resolveSources } = require('./resolve_uri');
+
+// The native texts behind each result, with copies of the values the result was made with:
+// while the result still holds exactly those, its JSON text is written natively.
+const nativeTexts = new WeakMap();
+
+/** The composed map; `toString()` gives its JSON text. */
+class SourceMap {
+  constructor(fields, options) {
+    const [file, mappings, names, sources, sourcesContent, ignoreList, texts] = fields;
+    this.version = 3;
+    this.file = file;
+    this.mappings = options.decodedMappings ? decodedLines(mappings) : mappings;
+    this.names = names;
+    this.ignoreList = ignoreList;
+    this.sourceRoot = undefined;
+    this.sources = sources;
+    if (!options.excludeContent) this.sourcesContent = sourcesContent;
+    if (texts !== undefined) nativeTexts.set(this, { texts, made: snapshot(this) });
+  }
+
+  toString() {
+    const kept = nativeTexts.get(this);
+    if (kept !== undefined && isUnchanged(this, kept.made)) {
+      kept.json ??= native.json(kept.texts, kept.made.sourcesContent !== undefined);
+      return kept.json;
+    }
+    return JSON.stringify(this);
+  }
+}
+
+function snapshot(map) {
+  const copy = (list) => (list === undefined ? undefined : { list, items: list.slice() });
+  return {
+    keys: Object.keys(map),
+    file: map.file,
+    mappings: map.mappings,
+    names: copy(map.names),
+    ignoreList: copy(map.ignoreList),
+    sources: copy(map.sources),
+    sourcesContent: copy(map.sourcesContent),
+  };
+}
+
+function sameList(list, made) {
+  if (made === undefined) return list === undefined;
+  if (list !== made.list || list.length !== made.items.length) return false;
+  for (let i = 0; i < list.length; i++) if (list[i] !== made.items[i]) return false;
+  return true;
+}
+
+/** Whether `map` still holds the values it was made with, so its JSON text is unchanged. */
+function isUnchanged(map, made) {
+  const keys = Object.keys(map);
+  if (keys.length !== made.keys.length || keys.some((key, i) => key !== made.keys[i])) return false;
+  return (
+    map.version === 3 &&
+    map.file === made.file &&
+    map.mappings === made.mappings &&
+    map.sourceRoot === undefined &&
+    sameList(map.names, made.names) &&
+    sameList(map.ignoreList, made.ignoreList) &&
+    sameList(map.sources, made.sources) &&
+    sameList(map.sourcesContent, made.sourcesContent)
+  );
+}
+
+/** Arrays of segments from the native flat form: per segment its field count, then fields. */
+function decodedLines([fields, segmentsPerLine]) {
+  const lines = new Array(segmentsPerLine.length);
+  let at = 0;
+  for (let line = 0; line < segmentsPerLine.length; line++) {
+    const segments = new Array(segmentsPerLine[line]);
+    for (let i = 0; i < segments.length; i++) {
+      const count = fields[at];
+      segments[i] = Array.from(fields.subarray(at + 1, at + 1 + count));
+      at += 1 + count;
+    }
+    lines[line] = segments;
+  }
+  return lines;
+}
+
+function mapText(map) {
+  if (typeof map === 'string') return map;
+  if (map === null || typeof map !== 'object') {
+    throw new Error("not a source map: give an object or a JSON string");
+  }
+  return JSON.stringify(map);
+}
+
+/**
+ * The walk's state: every map read so far in the order met (the native side names a failing
+ * map by this order) and the children of each.
+ */
+class TreeWalk {
+  constructor(loader) {
+    this.loader = loader;
+    this.documents = [];
+    this.children = [];
+    this.labels = [];
+  }
+
+  /** Reads one map: its index in the walk, and its sources as the loader sees them. */
+  read(map, mapUrl, label) {
+    let read;
+    try {
+      read = native.read(mapText(map));
+    } catch (error) {
+      throw namedError(label, error);
+    }
+    const [document, isIndexMap, groups] = read;
+    let sources = groups.flatMap(([sourceRoot, list]) => resolveSources(list, sourceRoot, mapUrl));
+    // An index map is traced as its flattened form, whose sources resolve once more.
+    if (isIndexMap) sources = sources.map((source) => resolveUri(source, ''));
+    const index = this.documents.length;
+    this.documents.push(document);
+    this.children.push(null);
+    this.labels.push(label);
+    return { index, sources };
+  }
+
+  /** Calls the loader for every source of the map, depth first, and records what it gave. */
+  descend(read, importer, importerDepth) {
+    const depth = importerDepth + 1;
+    this.children[read.index] = read.sources.map((resolved) => {
+      const ctx = { importer, depth, source: resolved || '', content: undefined, ignore: undefined };
+      const loaded = this.loader(ctx.source, ctx);
+      const { source, content, ignore } = ctx;
+      if (loaded) {
+        const label = `the map loaded for ${JSON.stringify(source)} (a source of ${importer ? JSON.stringify(importer) : 'the input map'})`;
+        const child = this.read(loaded, source, label);
+        this.descend(child, source, depth);
+        return child.index;
+      }
+      return [leafText(source), leafContent(content), ignore === undefined ? undefined : !!ignore];
+    });
+  }
+}
+
+/** The native error `error` as an Error that names the map at fault, keeping its code. */
+function namedError(label, error) {
+  const named = new Error(`${label}: ${error.message}`);
+  if (error.code !== undefined) named.code = error.code;
+  return named;
+}
+
+function leafText(source) {
+  if (typeof source === 'string') return source;
+  return source ? String(source) : '';
+}
+
+function leafContent(content) {
+  if (content === undefined || content === null || typeof content === 'string') return content;
+  return String(content);
+}
+
+function inputLabel(index, count) {
+  return count === 1 ? 'the input map' : `input map ${index}`;
+}
+
+/**
+ * Traces the mappings of `input` (one map, or an array of maps with the latest
+ * transformation first) through the maps that `loader` returns for its sources, down to the
+ * original sources.
+ */
+function remapping(input, loader, options) {
+  const opts =
+    typeof options === 'object' && options !== null
+      ? options
+      : { excludeContent: !!options, decodedMappings: false };
+  const inputs = Array.isArray(input) ? input : [input];
+  if (inputs.length === 0) throw new Error('remapping needs at least one map');
+  const walk = new TreeWalk(loader);
+  const reads = inputs.map((map, i) => walk.read(map, '', inputLabel(i, inputs.length)));
+  const last = reads.pop();
+  for (let i = 0; i < reads.length; i++) {
+    if (reads[i].sources.length > 1) {
+      throw new Error(
+        `Transformation map ${i} must have exactly one source file.\n` +
+          'Did you specify these with the most recent transformation maps first?',
+      );
+    }
+    walk.children[i] = [i + 1];
+  }
+  walk.descend(last, '', 0);
+  let fields;
+  try {
+    fields = native.trace(walk.documents, walk.children, !!opts.excludeContent, !!opts.decodedMappings);
+  } catch (error) {
+    if (error.mapIndex === undefined) throw error;
+    throw namedError(walk.labels[error.mapIndex], error);
+  }
+  return new SourceMap(fields, opts);
+}
+
+module.exports = remapping;
+module.exports.default = remapping;
+module.exports.remapping = remapping;
+module.exports.SourceMap = SourceMap;

@@ -1,0 +1,79 @@
+#include "js_values.h"
+
+#include "utf16_text.h"
+
+namespace zenvora::remapping {
+
+// Taken as UTF-16 and converted here, in pieces on the pool for long texts: V8's own UTF-8
+// conversion is several times slower, above all for strings with characters above U+00FF.
+std::optional<Utf8Buffer> read_utf8(napi_env env, napi_value value, std::size_t padding,
+                                    const char* what) {
+  std::size_t length = 0;
+  if (napi_get_value_string_utf16(env, value, nullptr, 0, &length) != napi_ok) {
+    throw_message(env, std::string(what) + " is not a string");
+    return std::nullopt;
+  }
+  // Node-API writes a terminating zero unit after the text, which the buffer size must count.
+  auto units = std::make_unique_for_overwrite<char16_t[]>(length + 1);
+  if (failed(env, napi_get_value_string_utf16(env, value, units.get(), length + 1, &length),
+             "reading a string")) {
+    return std::nullopt;
+  }
+  core::InputText text = binding::to_padded_utf8(std::u16string_view(units.get(), length), padding);
+  return Utf8Buffer{std::move(text.storage), text.length, text.capacity};
+}
+
+std::optional<std::string> read_string(napi_env env, napi_value value, const char* what) {
+  auto buffer = read_utf8(env, value, 0, what);
+  if (!buffer) return std::nullopt;
+  return std::string(buffer->bytes.get(), buffer->size);
+}
+
+// V8 decodes UTF-8 one character at a time; an ASCII text is taken as Latin-1 (a copy) and any
+// other is converted to UTF-16 here, which V8 also copies as it is.
+napi_value make_string(napi_env env, std::string_view text) {
+  napi_value result = nullptr;
+  napi_status status = napi_ok;
+  if (binding::is_ascii(text)) {
+    status = napi_create_string_latin1(env, text.data(), text.size(), &result);
+  } else {
+    auto units = std::make_unique_for_overwrite<char16_t[]>(text.size());
+    const std::optional<std::size_t> length = binding::utf8_to_utf16(text, units.get());
+    status = length ? napi_create_string_utf16(env, units.get(), *length, &result)
+                    : napi_create_string_utf8(env, text.data(), text.size(), &result);
+  }
+  if (failed(env, status, "making a string")) return nullptr;
+  return result;
+}
+
+napi_value make_array(napi_env env, std::initializer_list<napi_value> values) {
+  return make_array(env, values.size(), [&](std::size_t i) { return values.begin()[i]; });
+}
+
+napi_value optional_string(napi_env env, std::optional<std::string_view> text) {
+  if (text) return make_string(env, *text);
+  napi_value undefined = nullptr;
+  napi_get_undefined(env, &undefined);
+  return undefined;
+}
+
+napi_value null_value(napi_env env) {
+  napi_value null = nullptr;
+  napi_get_null(env, &null);
+  return null;
+}
+
+napi_value throw_message(napi_env env, const std::string& message) {
+  napi_throw_error(env, nullptr, message.c_str());
+  return nullptr;
+}
+
+bool failed(napi_env env, napi_status status, const char* step) {
+  if (status == napi_ok) return false;
+  bool pending = false;
+  napi_is_exception_pending(env, &pending);
+  if (!pending) throw_message(env, std::string("Node-API failed while ") + step);
+  return true;
+}
+
+}  // namespace zenvora::remapping

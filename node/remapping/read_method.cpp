@@ -1,0 +1,86 @@
+#include "read_method.h"
+
+#include <memory>
+#include <string_view>
+
+#include "js_values.h"
+
+namespace zenvora::remapping {
+namespace {
+
+void release_document(napi_env env, void* data, void* /*hint*/) {
+  auto* document = static_cast<remap::MapDocument*>(data);
+  if (!document->is_released()) forget_document_memory(env, *document);
+  delete document;
+}
+
+napi_value group_value(napi_env env, const remap::SourceGroup& group) {
+  napi_value sources = make_array(env, group.sources.size(), [&](std::size_t i) {
+    return group.sources[i] ? make_string(env, *group.sources[i]) : null_value(env);
+  });
+  if (sources == nullptr) return nullptr;
+  return make_array(env, {optional_string(env, group.source_root), sources});
+}
+
+}  // namespace
+
+napi_value read_method(napi_env env, napi_callback_info info) {
+  return run_method(env, [&]() -> napi_value {
+    std::size_t argc = 1;
+    napi_value argument = nullptr;
+    if (failed(env, napi_get_cb_info(env, info, &argc, &argument, nullptr, nullptr),
+               "reading the arguments")) {
+      return nullptr;
+    }
+    auto text = read_utf8(env, argument, simdjson::SIMDJSON_PADDING, "the map");
+    if (!text) return nullptr;
+    auto read =
+        remap::MapDocument::read(std::string_view(text->bytes.get(), text->size), text->capacity);
+    if (!read) return throw_message(env, read.error());
+    text.reset();
+    std::unique_ptr<remap::MapDocument> document = std::move(read).value();
+
+    const auto& source_groups = document->source_groups();
+    napi_value groups = make_array(env, source_groups.size(), [&](std::size_t i) {
+      return group_value(env, source_groups[i]);
+    });
+    if (groups == nullptr) return nullptr;
+    napi_value is_index = nullptr;
+    napi_get_boolean(env, document->is_index_map(), &is_index);
+    napi_value external = nullptr;
+    if (failed(env, napi_create_external(env, document.get(), release_document, nullptr, &external),
+               "making an external value")) {
+      return nullptr;
+    }
+    document.release();
+    if (failed(env, napi_type_tag_object(env, external, &kDocumentTag), "tagging a value")) {
+      return nullptr;
+    }
+    return make_array(env, {external, is_index, groups});
+  });
+}
+
+void forget_document_memory(napi_env env, const remap::MapDocument& document) {
+  int64_t unused = 0;
+  napi_adjust_external_memory(env, -static_cast<int64_t>(document.memory_size()), &unused);
+}
+
+remap::MapDocument* document_of(napi_env env, napi_value value) {
+  bool tagged = false;
+  if (napi_check_object_type_tag(env, value, &kDocumentTag, &tagged) != napi_ok || !tagged) {
+    throw_message(env, "a tree map is not a document made by read");
+    return nullptr;
+  }
+  void* data = nullptr;
+  if (failed(env, napi_get_value_external(env, value, &data), "reading an external value")) {
+    return nullptr;
+  }
+  auto* document = static_cast<remap::MapDocument*>(data);
+  if (document->is_released()) {
+    throw_message(env, "a tree map was traced before: read it again");
+    return nullptr;
+  }
+  return document;
+}
+
+}  // namespace zenvora::remapping

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <node_api.h>
+
+#include "zenvora/remap/map_document.h"
+
+namespace zenvora::remapping {
+
+/// The tag that marks an external made by `read`, so that `trace` takes no other.
+inline constexpr napi_type_tag kDocumentTag = {0x7a656e766f72612dULL, 0x72656d6170646f63ULL};
+
+/// `read(text)`: parses one map text and returns [document, isIndexMap, groups], each group
+/// [sourceRoot or undefined, sources (string or null each)], for the loader walk. Throws an
+/// Error saying what is wrong with the text.
+napi_value read_method(napi_env env, napi_callback_info info);
+
+/// The document behind an external made by `read` and not yet traced, or nullptr (with an
+/// exception pending).
+remap::MapDocument* document_of(napi_env env, napi_value value);
+
+/// Takes a document's memory back from the garbage collector's account.
+void forget_document_memory(napi_env env, const remap::MapDocument& document);
+
+}  // namespace zenvora::remapping

@@ -1,0 +1,288 @@
+#include "trace_method.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "js_values.h"
+#include "read_method.h"
+#include "zenvora/remap/output_json.h"
+#include "zenvora/remap/trace_tree.h"
+#include "zenvora/sourcemap/vlq_writer.h"
+
+namespace zenvora::remapping {
+namespace {
+
+bool array_length(napi_env env, napi_value value, uint32_t& length, const char* what) {
+  bool is_array = false;
+  if (napi_is_array(env, value, &is_array) != napi_ok || !is_array) {
+    throw_message(env, std::string(what) + " is not an array");
+    return false;
+  }
+  return !failed(env, napi_get_array_length(env, value, &length), "reading an array length");
+}
+
+bool element(napi_env env, napi_value array, uint32_t index, napi_value& out) {
+  return !failed(env, napi_get_element(env, array, index, &out), "reading an array element");
+}
+
+napi_valuetype type_of(napi_env env, napi_value value) {
+  napi_valuetype type = napi_undefined;
+  napi_typeof(env, value, &type);
+  return type;
+}
+
+/// Reads one leaf [source, content, ignore].
+bool read_leaf(napi_env env, napi_value value, remap::Leaf& leaf) {
+  std::array<napi_value, 3> parts{};
+  for (uint32_t i = 0; i < parts.size(); ++i) {
+    if (!element(env, value, i, parts[i])) return false;
+  }
+  auto source = read_string(env, parts[0], "a leaf's source");
+  if (!source) return false;
+  leaf.source = std::move(*source);
+  const napi_valuetype content_type = type_of(env, parts[1]);
+  if (content_type == napi_null) {
+    leaf.content.emplace(std::nullopt);
+  } else if (content_type != napi_undefined) {
+    auto content = read_string(env, parts[1], "a leaf's content");
+    if (!content) return false;
+    leaf.content.emplace(std::move(*content));
+  }
+  if (type_of(env, parts[2]) != napi_undefined) {
+    bool ignore = false;
+    if (failed(env, napi_get_value_bool(env, parts[2], &ignore), "reading a leaf's ignore")) {
+      return false;
+    }
+    leaf.ignore = ignore;
+  }
+  return true;
+}
+
+bool read_children(napi_env env, napi_value array, remap::Tree& tree, remap::TreeMap& map) {
+  uint32_t count = 0;
+  if (!array_length(env, array, count, "a map's children")) return false;
+  map.children.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    napi_value value = nullptr;
+    if (!element(env, array, i, value)) return false;
+    if (type_of(env, value) == napi_number) {
+      uint32_t index = 0;
+      if (failed(env, napi_get_value_uint32(env, value, &index), "reading a child index")) {
+        return false;
+      }
+      map.children.push_back({remap::Child::Kind::Map, index});
+      continue;
+    }
+    remap::Leaf leaf;
+    if (!read_leaf(env, value, leaf)) return false;
+    map.children.push_back({remap::Child::Kind::Leaf, static_cast<uint32_t>(tree.leaves.size())});
+    tree.leaves.push_back(std::move(leaf));
+  }
+  return true;
+}
+
+bool read_tree(napi_env env, napi_value documents, napi_value children, remap::Tree& tree) {
+  uint32_t count = 0;
+  uint32_t child_lists = 0;
+  if (!array_length(env, documents, count, "the documents") ||
+      !array_length(env, children, child_lists, "the children")) {
+    return false;
+  }
+  if (child_lists != count) {
+    throw_message(env, "the tree needs one children list per document");
+    return false;
+  }
+  tree.maps.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    napi_value document = nullptr;
+    napi_value list = nullptr;
+    if (!element(env, documents, i, document) || !element(env, children, i, list)) return false;
+    tree.maps[i].document = document_of(env, document);
+    if (tree.maps[i].document == nullptr || !read_children(env, list, tree, tree.maps[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+napi_value throw_tree_error(napi_env env, const remap::TreeError& error) {
+  napi_value message = make_string(env, error.message);
+  if (message == nullptr) return nullptr;
+  napi_value thrown = nullptr;
+  napi_value index = nullptr;
+  if (failed(env, napi_create_error(env, nullptr, message, &thrown), "making an error") ||
+      failed(env, napi_create_uint32(env, static_cast<uint32_t>(error.map_index), &index),
+             "making a number") ||
+      failed(env, napi_set_named_property(env, thrown, "mapIndex", index), "naming the map")) {
+    return nullptr;
+  }
+  napi_throw(env, thrown);
+  return nullptr;
+}
+
+napi_value string_array(napi_env env, const std::vector<std::string_view>& texts) {
+  return make_array(env, texts.size(), [&](std::size_t i) { return make_string(env, texts[i]); });
+}
+
+napi_value contents_array(napi_env env, const std::vector<std::optional<std::string_view>>& texts) {
+  return make_array(env, texts.size(), [&](std::size_t i) {
+    return texts[i] ? make_string(env, *texts[i]) : null_value(env);
+  });
+}
+
+napi_value number_array(napi_env env, const std::vector<uint32_t>& numbers) {
+  return make_array(env, numbers.size(), [&](std::size_t i) {
+    napi_value number = nullptr;
+    return failed(env, napi_create_uint32(env, numbers[i], &number), "making a number") ? nullptr
+                                                                                        : number;
+  });
+}
+
+napi_value uint32_array(napi_env env, const std::vector<uint32_t>& values) {
+  void* data = nullptr;
+  napi_value buffer = nullptr;
+  napi_value array = nullptr;
+  if (failed(env, napi_create_arraybuffer(env, values.size() * sizeof(uint32_t), &data, &buffer),
+             "making an ArrayBuffer") ||
+      failed(env, napi_create_typedarray(env, napi_uint32_array, values.size(), buffer, 0, &array),
+             "making a Uint32Array")) {
+    return nullptr;
+  }
+  if (!values.empty()) std::memcpy(data, values.data(), values.size() * sizeof(uint32_t));
+  return array;
+}
+
+/// The segments as flat numbers: per segment its field count, then its fields.
+napi_value decoded_mappings(napi_env env, sourcemap::SourceMap& lines) {
+  std::vector<uint32_t> fields;
+  std::vector<uint32_t> per_line;
+  per_line.reserve(lines.mapping_lines.size());
+  for (std::size_t line = 0; line < lines.mapping_lines.size(); ++line) {
+    const std::span<const sourcemap::Mapping> entries = lines.mapping_lines.entries(line);
+    per_line.push_back(static_cast<uint32_t>(entries.size()));
+    for (const sourcemap::Mapping& entry : entries) {
+      if (!entry.has_original()) {
+        fields.insert(fields.end(), {1, entry.generated_column});
+      } else if (!entry.has_name()) {
+        fields.insert(fields.end(), {4, entry.generated_column, entry.source(),
+                                     entry.original_line(), entry.original_column()});
+      } else {
+        fields.insert(fields.end(), {5, entry.generated_column, entry.source(),
+                                     entry.original_line(), entry.original_column(), entry.name()});
+      }
+    }
+  }
+  napi_value fields_value = uint32_array(env, fields);
+  napi_value lines_value = fields_value == nullptr ? nullptr : uint32_array(env, per_line);
+  return make_array(env, {fields_value, lines_value});
+}
+
+constexpr napi_type_tag kTextsTag = {0x7a656e766f72612dULL, 0x72656d6170747874ULL};
+
+void release_texts(napi_env env, void* data, void* /*hint*/) {
+  auto* texts = static_cast<remap::OutputTexts*>(data);
+  int64_t unused = 0;
+  napi_adjust_external_memory(env, -static_cast<int64_t>(texts->byte_size()), &unused);
+  delete texts;
+}
+
+/// An external that owns `texts`, reported to the garbage collector by their size.
+napi_value texts_value(napi_env env, remap::OutputTexts texts) {
+  auto owned = std::make_unique<remap::OutputTexts>(std::move(texts));
+  const auto size = static_cast<int64_t>(owned->byte_size());
+  napi_value external = nullptr;
+  if (failed(env, napi_create_external(env, owned.get(), release_texts, nullptr, &external),
+             "making an external value")) {
+    return nullptr;
+  }
+  owned.release();
+  int64_t unused = 0;
+  napi_adjust_external_memory(env, size, &unused);
+  if (failed(env, napi_type_tag_object(env, external, &kTextsTag), "tagging a value")) {
+    return nullptr;
+  }
+  return external;
+}
+
+napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_content,
+                        bool decoded) {
+  napi_value undefined = nullptr;
+  napi_get_undefined(env, &undefined);
+  napi_value mappings = nullptr;
+  napi_value texts = undefined;
+  if (decoded) {
+    mappings = decoded_mappings(env, result.lines);
+  } else {
+    std::string text;
+    sourcemap::append_vlq_mappings(result.lines, text);
+    mappings = make_string(env, text);
+    texts = texts_value(env, remap::own_texts(result, std::move(text)));
+  }
+  return make_array(env, {optional_string(env, result.file), mappings,
+                          string_array(env, result.names), string_array(env, result.sources),
+                          exclude_content ? undefined : contents_array(env, result.contents),
+                          number_array(env, result.ignore_list), texts});
+}
+
+}  // namespace
+
+void release_documents(napi_env env, remap::Tree& tree) {
+  for (remap::TreeMap& map : tree.maps) {
+    if (map.document->is_released()) continue;
+    forget_document_memory(env, *map.document);
+    map.document->release();
+  }
+}
+
+napi_value json_method(napi_env env, napi_callback_info info) {
+  return run_method(env, [&]() -> napi_value {
+    std::size_t argc = 2;
+    std::array<napi_value, 2> argv{};
+    if (failed(env, napi_get_cb_info(env, info, &argc, argv.data(), nullptr, nullptr),
+               "reading the arguments")) {
+      return nullptr;
+    }
+    bool tagged = false;
+    void* data = nullptr;
+    if (napi_check_object_type_tag(env, argv[0], &kTextsTag, &tagged) != napi_ok || !tagged ||
+        napi_get_value_external(env, argv[0], &data) != napi_ok) {
+      return throw_message(env, "not the texts of a result made by trace");
+    }
+    bool with_contents = false;
+    napi_get_value_bool(env, argv[1], &with_contents);
+    return make_string(env, remap::to_json(*static_cast<remap::OutputTexts*>(data), with_contents));
+  });
+}
+
+napi_value trace_method(napi_env env, napi_callback_info info) {
+  return run_method(env, [&]() -> napi_value {
+    std::size_t argc = 4;
+    std::array<napi_value, 4> argv{};
+    if (failed(env, napi_get_cb_info(env, info, &argc, argv.data(), nullptr, nullptr),
+               "reading the arguments")) {
+      return nullptr;
+    }
+    remap::Tree tree;
+    if (!read_tree(env, argv[0], argv[1], tree)) return nullptr;
+    bool exclude_content = false;
+    bool decoded = false;
+    napi_get_value_bool(env, argv[2], &exclude_content);
+    napi_get_value_bool(env, argv[3], &decoded);
+
+    auto result = remap::remap_tree(tree);
+    napi_value value = result ? result_value(env, result.value(), exclude_content, decoded)
+                              : throw_tree_error(env, result.error());
+    // Every document is traced once: its memory goes back now, not when its value is
+    // collected. The result views texts of the documents, so it goes first.
+    result = remap::TreeError{};
+    release_documents(env, tree);
+    return value;
+  });
+}
+
+}  // namespace zenvora::remapping

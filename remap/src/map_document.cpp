@@ -1,0 +1,153 @@
+#include "zenvora/remap/map_document.h"
+
+#include <string>
+#include <utility>
+
+#include "json_values.h"
+
+namespace zenvora::remap {
+namespace {
+
+// Index maps nest sections inside sections; deeper nesting than this is refused rather than
+// walked, so that no input can exhaust the stack.
+constexpr int kMaxSectionDepth = 64;
+
+using VoidResult = Result<void, std::string>;
+
+/// Where a section starts: its `offset` object with integer `line` and `column`.
+Result<std::pair<int64_t, int64_t>, std::string> section_offset(simdjson::dom::object section,
+                                                                std::size_t index) {
+  simdjson::dom::object offset;
+  if (section["offset"].get_object().get(offset) != simdjson::SUCCESS) {
+    return "sections[" + std::to_string(index) + "] has no offset object";
+  }
+  int64_t line = 0;
+  int64_t column = 0;
+  if (offset["line"].get_int64().get(line) != simdjson::SUCCESS ||
+      offset["column"].get_int64().get(column) != simdjson::SUCCESS || line < 0 || column < 0 ||
+      line > kMaxOffset || column > kMaxOffset) {
+    return "sections[" + std::to_string(index) +
+           "].offset needs a line and a column that are integers from 0 to 2^32 - 1";
+  }
+  return std::pair{line, column};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<MapDocument>, std::string> MapDocument::read(std::string_view text,
+                                                                    std::size_t capacity) {
+  std::unique_ptr<MapDocument> document(new MapDocument());
+  const bool padded = capacity >= text.size() + simdjson::SIMDJSON_PADDING;
+  const auto error =
+      document->parser_.parse(text.data(), text.size(), !padded).get(document->root_);
+  if (error != simdjson::SUCCESS) {
+    return std::string("not valid JSON (") + simdjson::error_message(error) + ")";
+  }
+  if (VoidResult classified = document->classify(); !classified) {
+    return std::move(classified).error();
+  }
+  // The parser keeps the unescaped strings (most of the text) and an index of the structure.
+  document->memory_size_ = 2 * text.size();
+  return document;
+}
+
+void MapDocument::release() noexcept {
+  parser_ = simdjson::dom::parser();
+  root_ = simdjson::dom::element();
+  groups_ = {};
+  parts_ = {};
+  file_.reset();
+  released_ = true;
+}
+
+VoidResult MapDocument::classify() {
+  simdjson::dom::object map;
+  if (root_.get_object().get(map) != simdjson::SUCCESS) return std::string("not a JSON object");
+  file_ = non_empty_string(map["file"]);
+  // As a plain map is told from an index map when read: mappings first, then sections.
+  if (is_mappings_value(map["mappings"])) return add_part(MapPart{map});
+  if (map["sections"].error() == simdjson::SUCCESS) {
+    is_index_map_ = true;
+    return add_sections(map, 0, 0, INT64_MAX, INT64_MAX, 0);
+  }
+  return std::string("neither a mappings string or array nor sections");
+}
+
+VoidResult MapDocument::add_sections(simdjson::dom::object index_map, int64_t line_offset,
+                                     int64_t column_offset, int64_t stop_line, int64_t stop_column,
+                                     int depth) {
+  if (depth == kMaxSectionDepth) return std::string("sections nested too deeply");
+  simdjson::dom::array sections;
+  if (index_map["sections"].get_array().get(sections) != simdjson::SUCCESS) {
+    return std::string("sections is not an array");
+  }
+  const std::size_t count = sections.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    simdjson::dom::object section;
+    if (sections.at(i).get_object().get(section) != simdjson::SUCCESS) {
+      return "sections[" + std::to_string(i) + "] is not an object";
+    }
+    auto offset = section_offset(section, i);
+    if (!offset) return std::move(offset).error();
+    // The next section's start ends this one, within the range the enclosing section allows.
+    int64_t section_stop_line = stop_line;
+    int64_t section_stop_column = stop_column;
+    if (i + 1 < count) {
+      simdjson::dom::object next;
+      if (sections.at(i + 1).get_object().get(next) != simdjson::SUCCESS) {
+        return "sections[" + std::to_string(i + 1) + "] is not an object";
+      }
+      auto next_offset = section_offset(next, i + 1);
+      if (!next_offset) return std::move(next_offset).error();
+      section_stop_line = std::min(stop_line, line_offset + next_offset.value().first);
+      if (section_stop_line == stop_line) {
+        section_stop_column = std::min(stop_column, column_offset + next_offset.value().second);
+      } else {
+        section_stop_column = column_offset + next_offset.value().second;
+      }
+    }
+    simdjson::dom::object map;
+    if (section["map"].get_object().get(map) != simdjson::SUCCESS) {
+      return "sections[" + std::to_string(i) + "] has no embedded map object (url is not read)";
+    }
+    const int64_t start_line = line_offset + offset.value().first;
+    const int64_t start_column = column_offset + offset.value().second;
+    VoidResult added = map["sections"].error() == simdjson::SUCCESS
+                           ? add_sections(map, start_line, start_column, section_stop_line,
+                                          section_stop_column, depth + 1)
+                           : add_part(MapPart{map, start_line, start_column, section_stop_line,
+                                              section_stop_column});
+    if (!added) return "sections[" + std::to_string(i) + "]: " + std::move(added).error();
+  }
+  return {};
+}
+
+VoidResult MapDocument::add_part(const MapPart& part) {
+  if (!is_mappings_value(part.map["mappings"])) {
+    return std::string("no mappings string or array");
+  }
+  SourceGroup group;
+  group.source_root = non_empty_string(part.map["sourceRoot"]);
+  simdjson::dom::array sources;
+  if (part.map["sources"].get_array().get(sources) != simdjson::SUCCESS) {
+    return std::string("no sources array");
+  }
+  group.sources.reserve(sources.size());
+  for (simdjson::dom::element source : sources) {
+    if (source.is_null()) {
+      group.sources.emplace_back();
+      continue;
+    }
+    std::string_view text;
+    if (source.get_string().get(text) != simdjson::SUCCESS) {
+      return "sources[" + std::to_string(group.sources.size()) + "] is not a string";
+    }
+    group.sources.emplace_back(text);
+  }
+  source_count_ += group.sources.size();
+  groups_.push_back(std::move(group));
+  parts_.push_back(part);
+  return {};
+}
+
+}  // namespace zenvora::remap

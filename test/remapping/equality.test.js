@@ -1,0 +1,214 @@
+'use strict';
+// The remapping entry gives what @jridgewell/remapping gives, key for key, over a table of tree
+// shapes, and makes the same loader calls in the same order.
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { encode } = require('@jridgewell/sourcemap-codec');
+const { remapBoth, remapping } = require('../helpers/remapping_peer');
+
+/** A map object from decoded lines; `extra` adds or overrides keys. */
+function map(sources, lines, extra = {}) {
+  return { version: 3, sources, names: [], mappings: encode(lines), ...extra };
+}
+
+// Three TypeScript files compiled one by one, bundled, then minified.
+const tsFiles = {
+  'src/a.js': map(['a.ts'], [[[0, 0, 0, 0]], [[0, 0, 1, 2], [4, 0, 1, 6, 0]]], {
+    names: ['alpha'],
+    sourcesContent: ['// a.ts'],
+  }),
+  'src/b.js': map(['b.ts'], [[[0, 0, 0, 0], [7, 0, 0, 9]], [[2, 0, 3, 0]]], { sourcesContent: ['// b.ts'] }),
+  'src/c.js': map(['c.ts'], [[[0, 0, 4, 4, 0]]], { names: ['gamma'], sourcesContent: ['// c.ts'] }),
+};
+const bundle = map(
+  ['a.js', 'b.js', 'c.js'],
+  [[[0, 0, 0, 0], [10, 0, 1, 4]], [[0, 1, 0, 0], [3, 1, 0, 8], [9, 1, 1, 2]], [], [[0, 2, 0, 0]]],
+  { file: 'bundle.js', sourceRoot: 'src' },
+);
+const minified = map(
+  ['bundle.js'],
+  [[[0, 0, 0, 0, 0], [5, 0, 0, 12], [9, 0, 1, 0], [14, 0, 1, 5, 1], [20, 0, 1, 9], [24, 0, 3, 0], [30]]],
+  { file: 'bundle.min.js', names: ['m', 'beta'] },
+);
+const bundleFiles = { 'bundle.js': bundle, ...tsFiles };
+
+const cases = [
+  {
+    name: 'one source with its own map',
+    input: map(['a.js'], [[[0, 0, 0, 0], [3, 0, 1, 4]]], { file: 'a.min.js' }),
+    files: { 'a.js': tsFiles['src/a.js'] },
+  },
+  { name: 'many sources, each with its own map, under a minifier', input: minified, files: bundleFiles },
+  { name: 'the same tree as JSON texts', input: JSON.stringify(minified), files: Object.fromEntries(Object.entries(bundleFiles).map(([k, v]) => [k, JSON.stringify(v)])) },
+  {
+    name: 'sources shared by several maps, with different contents',
+    input: map(['x.js', 'y.js'], [[[0, 0, 0, 0], [4, 1, 0, 0], [8, 0, 0, 3]]]),
+    files: {
+      'x.js': map(['shared.ts', 'x.ts'], [[[0, 0, 0, 0], [3, 1, 0, 0]]], { sourcesContent: ['one', 'x'] }),
+      'y.js': map(['shared.ts'], [[[0, 0, 2, 0]]], { sourcesContent: ['two'] }),
+    },
+  },
+  {
+    name: 'sourceRoot as a folder, an absolute folder and a URL',
+    input: map(['p.js', 'q.js', 'r.js'], [[[0, 0, 0, 0], [2, 1, 0, 0], [4, 2, 0, 0]]], { sourceRoot: 'lib/' }),
+    files: {
+      'lib/p.js': map(['p.ts'], [[[0, 0, 0, 0]]], { sourceRoot: '/abs/root' }),
+      'lib/q.js': map(['q.ts', '../up.ts'], [[[0, 1, 0, 0]]], { sourceRoot: 'https://example.com/pkg/' }),
+      'lib/r.js': map(['r.ts'], [[[0, 0, 0, 0]]], { sourceRoot: '' }),
+    },
+  },
+  {
+    name: 'relative, absolute, URL and odd paths resolved against the map location',
+    input: map(
+      ['../lib/x.js', '/abs/y.js', './z.js', 'webpack://pkg/./w.js', null, '', 'dir/../v.js'],
+      [[[0, 0, 0, 0], [1, 1, 0, 0], [2, 2, 0, 0], [3, 3, 0, 0], [4, 4, 0, 0], [5, 5, 0, 0], [6, 6, 0, 0]]],
+    ),
+    files: {
+      '../lib/x.js': map(['./x.ts', '../../top.ts'], [[[0, 1, 0, 0]]]),
+      '/abs/y.js': map(['y.ts'], [[[0, 0, 0, 0]]]),
+      'v.js': map(['file:///C:/w/v.ts'], [[[0, 0, 0, 0]]]),
+    },
+  },
+  {
+    name: 'ignoreList and x_google_ignoreList carried through',
+    input: map(['a.js', 'b.js', 'c.js'], [[[0, 0, 0, 0], [2, 1, 0, 0], [4, 2, 0, 0]]], { ignoreList: [2] }),
+    files: {
+      'a.js': map(['vendor.ts', 'a.ts'], [[[0, 0, 0, 0], [1, 1, 0, 0]]], { ignoreList: [0] }),
+      'b.js': map(['lib.ts'], [[[0, 0, 0, 0]]], { x_google_ignoreList: [0] }),
+    },
+  },
+  {
+    name: 'the loader sets source, content and ignore',
+    input: minified,
+    files: bundleFiles,
+    onCall(file, ctx) {
+      if (file === 'src/a.ts') {
+        ctx.source = 'renamed/a.ts';
+        ctx.content = 'new a';
+      }
+      if (file === 'src/b.ts') ctx.content = null;
+      if (file === 'src/c.ts') ctx.ignore = true;
+      if (file === 'bundle.js') ctx.source = 'elsewhere/bundle.js';
+      return undefined;
+    },
+  },
+  {
+    name: 'the loader renames a source to empty and ignores it',
+    input: map(['a.js', 'b.js'], [[[0, 0, 0, 0], [3, 1, 0, 0]]]),
+    onCall(file, ctx) {
+      if (file === 'a.js') {
+        ctx.source = '';
+        ctx.ignore = true;
+      }
+      return null;
+    },
+  },
+  { name: 'excludeContent as a boolean', input: minified, files: bundleFiles, options: true },
+  { name: 'excludeContent in options', input: minified, files: bundleFiles, options: { excludeContent: true } },
+  { name: 'decodedMappings', input: minified, files: bundleFiles, options: { decodedMappings: true } },
+  {
+    name: 'names only in the upper map, in both, and an empty name below',
+    input: map(['a.js'], [[[0, 0, 0, 0, 0], [4, 0, 0, 4, 1], [8, 0, 0, 8, 0]]], { names: ['up', 'upper2'] }),
+    files: { 'a.js': map(['a.ts'], [[[0, 0, 0, 0], [4, 0, 1, 0, 0], [8, 0, 2, 0, 1]]], { names: ['deep', ''] }) },
+  },
+  {
+    name: 'lookups before the first segment, after the last, past the last line, at equal columns',
+    input: map(['a.js'], [[[0, 0, 0, 1], [2, 0, 0, 50], [4, 0, 9, 0], [6, 0, 1, 3], [8, 0, 1, 5]]]),
+    files: { 'a.js': map(['a.ts'], [[[5, 0, 0, 0], [9, 0, 0, 9]], [[3, 0, 7, 7], [3, 0, 8, 8], [5, 0, 9, 9]]]) },
+  },
+  {
+    name: 'empty lines and generated-only segments above and below',
+    input: map(['a.js'], [[], [[0], [1, 0, 0, 0], [3], [4], [6, 0, 1, 0]], [], [[0, 0, 2, 0], [2, 0, 2, 0]], []]),
+    files: { 'a.js': map(['a.ts'], [[[0, 0, 0, 0]], [[0]], [[0, 0, 5, 0], [1]]]) },
+  },
+  {
+    name: 'unsorted segments and decoded mappings as input',
+    input: { version: 3, sources: ['a.js'], names: ['n'], mappings: [[[6, 0, 0, 6], [0, 0, 0, 0, 0], [3, 0, 0, 3]]] },
+    files: {
+      'a.js': { version: 3, sources: ['a.ts'], names: [], mappings: [[[4, 0, 1, 0], [0, 0, 0, 0], [4, 0, 2, 0]]] },
+    },
+  },
+  {
+    name: 'an array of transformation maps over a tree',
+    input: [
+      map(['b.js'], [[[0, 0, 0, 0], [3, 0, 0, 4]]], { file: 'c.js' }),
+      map(['a.js'], [[[0, 0, 0, 2], [4, 0, 0, 0]]]),
+      bundle,
+    ],
+    files: tsFiles,
+  },
+  {
+    name: 'a transformation map without sources still leads to the next map',
+    input: [map([], [[[0, 0, 0, 0], [2]]]), map(['a.ts'], [[[0, 0, 3, 3]]])],
+  },
+  {
+    name: 'a file that is missing, empty or not a string',
+    input: map(['a.js'], [[[0, 0, 0, 0]]], { file: '' }),
+    files: { 'a.js': map(['a.ts'], [[[0, 0, 0, 0]]], { file: 'a.js' }) },
+  },
+  {
+    name: 'maps whose names and contents hold nulls and escapes',
+    input: JSON.stringify(map(['a.js'], [[[0, 0, 0, 0, 0], [2, 0, 0, 2, 1]]], { names: [null, 'é\u2028"x"'] })),
+    files: { 'a.js': map(['a\\b.ts', 'ü.ts'], [[[0, 1, 0, 0], [2, 0, 0, 0]]], { sourcesContent: [null, 'line\n"q"\u{1F600}'] }) },
+  },
+];
+
+for (const c of cases) test(c.name, () => remapBoth(c));
+
+test('index maps with sections, at the root and below, flattened', () => {
+  const section = (line, column, m) => ({ offset: { line, column }, map: m });
+  const indexMap = {
+    version: 3,
+    file: 'all.js',
+    sections: [
+      section(0, 0, map(['a.js'], [[[0, 0, 0, 0], [10, 0, 0, 5], [30, 0, 1, 0]], [[0, 0, 2, 0]]], { sourceRoot: 'one' })),
+      section(0, 20, map(['b2.js', 'x.ts'], [[[0, 0, 0, 0], [3, 1, 0, 0]], [[1, 1, 1, 1]]], { ignoreList: [1] })),
+      section(3, 0, {
+        version: 3,
+        sections: [section(0, 2, map(['c.ts'], [[[0, 0, 0, 0, 0]]], { names: ['c'], sourcesContent: ['c!'] }))],
+      }),
+    ],
+  };
+  const files = {
+    'one/a.js': map(['a.ts'], [[[0, 0, 0, 0], [5, 0, 0, 7]], [[0, 0, 4, 4]]]),
+    'b2.js': map(['b2.ts'], [[[0, 0, 0, 0]], [[0, 0, 1, 0]]]),
+    'b.js': JSON.stringify(indexMap),
+  };
+  remapBoth({ input: indexMap, files });
+  remapBoth({ input: map(['b.js'], [[[0, 0, 0, 0], [2, 0, 0, 23], [4, 0, 3, 2]]]), files });
+});
+
+test('toString follows every change made to the result, as JSON.stringify does', () => {
+  const changes = [
+    (map) => { map.sources[0] = 'renamed.ts'; },
+    (map) => { map.names.push('extra'); },
+    (map) => { map.sourcesContent = null; },
+    (map) => { map.mappings = 'AAAA'; },
+    (map) => { map.sourceRoot = 'root'; },
+    (map) => { delete map.file; },
+    (map) => { map.extra = 1; },
+    (map) => { map.ignoreList.push(0); },
+  ];
+  for (const change of changes) {
+    const { ours } = remapBoth({ input: minified, files: bundleFiles });
+    const copy = structuredClone({ ...ours });
+    assert.equal(ours.toString(), JSON.stringify(copy));
+    change(ours);
+    change(copy);
+    assert.equal(ours.toString(), JSON.stringify(copy), change.toString());
+  }
+});
+
+test('a root of tens of thousands of segments, traced in pieces; a bad map below still fails by name', () => {
+  const rootLine = [];
+  for (let i = 0; i < 30000; i++) rootLine.push(i % 7 === 0 ? [i * 2] : [i * 2, i % 2, i % 50, (i * 3) % 40, i % 3]);
+  const childLines = Array.from({ length: 50 }, (_, l) => Array.from({ length: 20 }, (_, c) => [c * 2, 0, l, c, (l + c) % 2]));
+  const input = map(['a.js', 'b.js'], [rootLine, rootLine.slice(0, 9000)], { names: ['x', 'y', 'z'] });
+  const child = map(['a.ts'], childLines, { names: ['p', 'q'] });
+  remapBoth({ input, files: { 'a.js': child, 'b.js': child } });
+  const broken = map(['a.ts'], childLines.slice(0, 10), { names: ['p', 'q'] });
+  broken.mappings += ';AAAAE';
+  assert.throws(() => remapping(input, (file) => (file === 'b.js' ? broken : file === 'a.js' ? child : null)), {
+    message: /^the map loaded for "b\.js" \(a source of the input map\): mappings: a segment names an index past the end of names/,
+  });
+});
