@@ -5,7 +5,7 @@
 const { CASES, SMALL_CASES } = require('./chains');
 const { readCase } = require('./case_files');
 const { checkEquivalence } = require('./equivalence');
-const { timeAlternatingWithRange } = require('./timing');
+const { timeAlternatingWithRange, formatRange: range } = require('./timing');
 const contenders = require('./contenders');
 
 // Ratio peer / ours wanted for a case of `megabytes` of input, with all cores or with two.
@@ -27,10 +27,6 @@ function checkAllEquivalent() {
 
 function pad(value, width) {
   return String(value).padStart(width);
-}
-
-function range({ min, max }) {
-  return `${min.toFixed(1)}-${max.toFixed(1)}`;
 }
 
 /**

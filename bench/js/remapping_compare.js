@@ -10,7 +10,7 @@ const ourRemapping = require('../../lib/remapping');
 const { CASES, SMALL_CASES } = require('./chains');
 const { TREES, SMALL_TREES } = require('./trees');
 const { readCase } = require('./case_files');
-const { timeAlternating } = require('./timing');
+const { timeAlternatingWithRange, formatRange } = require('./timing');
 
 const SPEED_TARGET = 15;
 
@@ -46,18 +46,23 @@ async function compareRemapping() {
   const cases = Object.fromEntries(Object.keys(CASES).map((name) => [name, readCase(name)]));
   for (const [name, make] of Object.entries(TREES)) cases[name] = make();
   console.log('\nours = zenvora-sourcemap/remapping(input, loader).toString(); peer = @jridgewell/remapping, the same call');
-  console.log(`${'case'.padEnd(24)}${pad('input MB', 10)}${pad('ours ms', 10)}${pad('peer ms', 10)}${pad('ratio', 8)}  target`);
+  console.log('median ms, with the fastest and slowest run');
+  console.log(
+    `${'case'.padEnd(24)}${pad('input MB', 9)}${pad('ours ms', 9)}${pad('(range)', 13)}${pad('peer ms', 9)}` +
+      `${pad('(range)', 14)}${pad('ratio', 8)}  target`,
+  );
   const rows = [];
   for (const [name, input] of Object.entries(cases)) {
     checkEqual(name, input);
     const megabytes = megabytesOf(input);
-    const medians = await timeAlternating(contenders, input);
-    const ratio = medians.peer / medians.ours;
+    const times = await timeAlternatingWithRange(contenders, input);
+    const ratio = times.peer.median / times.ours.median;
     const verdict = megabytes >= 1 ? `>= ${SPEED_TARGET}x: ${ratio >= SPEED_TARGET ? 'met' : 'NOT met'}` : '';
-    rows.push({ name, megabytes, ...medians, ratio });
+    rows.push({ name, megabytes, ours: times.ours, peer: times.peer, ratio });
     console.log(
-      `${name.padEnd(24)}${pad(megabytes.toFixed(1), 10)}${pad(medians.ours.toFixed(1), 10)}` +
-        `${pad(medians.peer.toFixed(1), 10)}${pad(ratio.toFixed(1) + 'x', 8)}  ${verdict}`,
+      `${name.padEnd(24)}${pad(megabytes.toFixed(2), 9)}${pad(times.ours.median.toFixed(1), 9)}` +
+        `${pad(formatRange(times.ours), 13)}${pad(times.peer.median.toFixed(1), 9)}` +
+        `${pad(formatRange(times.peer), 14)}${pad(ratio.toFixed(1) + 'x', 8)}  ${verdict}`,
     );
   }
   return rows;

@@ -30,11 +30,11 @@ function engineBenchmarks() {
 // The same comparison in a process limited to two cores, which the pool follows (oneTBB sizes
 // itself by the CPUs the process may run on): a stand-in for a two-core machine, on which the
 // peer, single-threaded, loses little.
-function compareOnTwoCores() {
-  heading('Ours against @jridgewell/remapping, the process limited to two cores (taskset)');
+function onTwoCores(title, script, args) {
+  heading(`${title}, the process limited to two cores (taskset)`);
   const cpus = process.env.ZV_BENCH_TWO_CPUS ?? '0,1';
   try {
-    execFileSync('taskset', ['-c', cpus, process.execPath, '--expose-gc', `${__dirname}/compare.js`, '--two-threads', '--no-check'], {
+    execFileSync('taskset', ['-c', cpus, process.execPath, '--expose-gc', `${__dirname}/${script}`, ...args], {
       stdio: 'inherit',
     });
   } catch (error) {
@@ -48,9 +48,10 @@ async function main() {
   engineBenchmarks();
   heading('Ours against @jridgewell/remapping');
   await compare();
-  compareOnTwoCores();
+  onTwoCores('Ours against @jridgewell/remapping', 'compare.js', ['--two-threads', '--no-check']);
   heading('zenvora-sourcemap/remapping against @jridgewell/remapping');
   await compareRemapping();
+  onTwoCores('zenvora-sourcemap/remapping against @jridgewell/remapping', 'remapping_compare.js', []);
   heading('Breakdown');
   await breakdown();
   heading('Peak memory');

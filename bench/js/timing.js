@@ -70,4 +70,9 @@ async function timeAlternatingWithRange(contenders, input, options) {
   return Object.fromEntries(Object.keys(contenders).map((name) => [name, { median: medians[name], ...range(name) }]));
 }
 
-module.exports = { timeAlternating, timeAlternatingWithRange, median, settle };
+/** A contender's fastest and slowest run as "min-max" milliseconds. */
+function formatRange({ min, max }) {
+  return `${min.toFixed(1)}-${max.toFixed(1)}`;
+}
+
+module.exports = { timeAlternating, timeAlternatingWithRange, formatRange, median, settle };
