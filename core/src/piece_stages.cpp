@@ -1,4 +1,4 @@
-#include "piece_stages.h"
+#include "zenvora/core/piece_stages.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -8,8 +8,8 @@
 
 #include "background_release.h"
 #include "first_failure.h"
-#include "piece_stages.h"
 #include "zenvora/core/out_of_memory.h"
+#include "zenvora/core/piece_stages.h"
 #include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/compose.h"
 #include "zenvora/sourcemap/json_writer.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "json_values.h"
-#include "zenvora/sourcemap/vlq_reader.h"
+#include "zenvora/core/piece_stages.h"
 
 namespace zenvora::remap {
 namespace {
@@ -61,12 +61,16 @@ std::vector<std::string> slot_names(std::size_t count) {
   return slots;
 }
 
+/// Decodes the VLQ `mappings` into the fresh map `into` as mergeMaps reads a map: a long text in
+/// pieces on the pool, with the same segments and the same first fault as the sequential reader.
 VoidResult decode_vlq(std::string_view mappings, std::size_t source_slots,
                       std::vector<std::string_view> names, SourceMap& into) {
   const std::vector<std::string> slots = slot_names(source_slots);
-  std::vector<std::string_view> slot_views(slots.begin(), slots.end());
-  sourcemap::Status status =
-      sourcemap::add_vlq_map(into, mappings, std::move(slot_views), {}, std::move(names), 0, 0);
+  core::VlqMapView view;
+  view.mappings = mappings;
+  view.sources.assign(slots.begin(), slots.end());
+  view.names = std::move(names);
+  sourcemap::Status status = core::read_map(into, view);
   if (!status.ok()) return std::string(engine_fault(status.error().kind));
   return {};
 }

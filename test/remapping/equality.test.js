@@ -212,3 +212,22 @@ test('a root of tens of thousands of segments, traced in pieces; a bad map below
     message: /^the map loaded for "b\.js" \(a source of the input map\): mappings: a segment names an index past the end of names/,
   });
 });
+
+test('maps whose mappings texts are long enough to be decoded in pieces on the pool', () => {
+  // 60k to 80k segments over thousands of lines per map, 300 to 400 KB of text each: beyond the
+  // 256 KiB from which a text is cut into pieces, with lines that step back in column.
+  const lines = (count, sources, names) =>
+    Array.from({ length: count }, (_, l) =>
+      Array.from({ length: 20 }, (_, c) => {
+        const column = c % 9 === 8 ? c * 3 - 5 : c * 3;
+        if ((l + c) % 11 === 0) return [column];
+        const segment = [column, (l + c) % sources, (l * 7 + c) % 3000, (c * 13) % 90];
+        return (l + c) % 3 === 0 ? [...segment, (l + c) % names] : segment;
+      }),
+    );
+  const names = Array.from({ length: 40 }, (_, i) => `n${i}`);
+  const input = map(['a.js', 'b.js'], lines(3000, 2, 40), { names });
+  const child = map(['a.ts'], lines(4000, 1, 40), { names, sourcesContent: ['é'] });
+  assert.ok(input.mappings.length > 256 << 10 && child.mappings.length > 256 << 10);
+  remapBoth({ input, files: { 'a.js': child, 'b.js': JSON.stringify(child) } });
+});

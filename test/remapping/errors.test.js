@@ -47,6 +47,37 @@ for (const [name, input, loader, message] of cases) {
   });
 }
 
+test('a long mappings text, decoded in pieces, fails with its first fault in text order', () => {
+  // Some 600 KB of mappings: the faults are planted near the start, in the middle and at the end,
+  // and where two are planted, the earlier one is the one reported.
+  const line = 'AAAA,CAAC,EAAE,GAAG,IAAI,KAAK,MAAM,OAAO';
+  const text = (faults) => {
+    const lines = Array.from({ length: 15000 }, () => line);
+    for (const [at, fault] of faults) lines[at] = `${line},${fault}`;
+    return lines.join(';');
+  };
+  const faults = {
+    digit: ['AA!A', /a character that is no base64 digit or separator/],
+    name: ['AAAAC', /a segment names an index past the end of names/],
+    source: ['ACAA', /a segment names an index past the end of sources/],
+    negative: ['7BAAA', /a running value drops below 0/],
+  };
+  const cases = [
+    [[[3, 'digit']], 'digit'],
+    [[[7500, 'name']], 'name'],
+    [[[14999, 'source']], 'source'],
+    [[[200, 'negative'], [9000, 'digit']], 'negative'],
+    [[[12000, 'digit'], [9000, 'name']], 'name'],
+  ];
+  for (const [planted, first] of cases) {
+    const mappings = text(planted.map(([at, kind]) => [at, faults[kind][0]]));
+    const input = { version: 3, sources: ['a.js'], names: ['x'], mappings };
+    assert.throws(() => remapping(input, () => null), { message: faults[first][1] }, JSON.stringify(planted));
+  }
+  // The same text without a fault reads.
+  assert.equal(remapping({ version: 3, sources: ['a.js'], names: ['x'], mappings: text([]) }, () => null).sources.length, 1);
+});
+
 test('an array input names the transformation map that has several sources', () => {
   const two = { mappings: '', sources: ['a.js', 'b.js'] };
   assert.throws(() => remapping([good, two, good], () => null), {
