@@ -1,5 +1,6 @@
 #include "js_values.h"
 
+#include "js_string.h"
 #include "utf16_text.h"
 
 namespace zenvora::remapping {
@@ -29,20 +30,9 @@ std::optional<std::string> read_string(napi_env env, napi_value value, const cha
   return std::string(buffer->bytes.get(), buffer->size);
 }
 
-// V8 decodes UTF-8 one character at a time; an ASCII text is taken as Latin-1 (a copy) and any
-// other is converted to UTF-16 here, which V8 also copies as it is.
 napi_value make_string(napi_env env, std::string_view text) {
   napi_value result = nullptr;
-  napi_status status = napi_ok;
-  if (binding::is_ascii(text)) {
-    status = napi_create_string_latin1(env, text.data(), text.size(), &result);
-  } else {
-    auto units = std::make_unique_for_overwrite<char16_t[]>(text.size());
-    const std::optional<std::size_t> length = binding::utf8_to_utf16(text, units.get());
-    status = length ? napi_create_string_utf16(env, units.get(), *length, &result)
-                    : napi_create_string_utf8(env, text.data(), text.size(), &result);
-  }
-  if (failed(env, status, "making a string")) return nullptr;
+  if (failed(env, binding::create_string(env, text, &result), "making a string")) return nullptr;
   return result;
 }
 

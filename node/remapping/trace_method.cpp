@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "js_string.h"
 #include "js_values.h"
 #include "read_method.h"
+#include "zenvora/core/piece_stages.h"
 #include "zenvora/remap/output_json.h"
 #include "zenvora/remap/trace_tree.h"
-#include "zenvora/sourcemap/vlq_writer.h"
 
 namespace zenvora::remapping {
 namespace {
@@ -184,29 +185,43 @@ napi_value decoded_mappings(napi_env env, sourcemap::SourceMap& lines) {
 
 constexpr napi_type_tag kTextsTag = {0x7a656e766f72612dULL, 0x72656d6170747874ULL};
 
+/// The result's texts as kept for its JSON text, and by its mappings string while V8 reads that
+/// string where it is.
+using SharedTexts = std::shared_ptr<const remap::OutputTexts>;
+
 void release_texts(napi_env env, void* data, void* /*hint*/) {
-  auto* texts = static_cast<remap::OutputTexts*>(data);
+  auto* texts = static_cast<SharedTexts*>(data);
   int64_t unused = 0;
-  napi_adjust_external_memory(env, -static_cast<int64_t>(texts->byte_size()), &unused);
+  napi_adjust_external_memory(env, -static_cast<int64_t>((*texts)->byte_size()), &unused);
   delete texts;
 }
 
-/// An external that owns `texts`, reported to the garbage collector by their size.
-napi_value texts_value(napi_env env, remap::OutputTexts texts) {
-  auto owned = std::make_unique<remap::OutputTexts>(std::move(texts));
-  const auto size = static_cast<int64_t>(owned->byte_size());
+/// An external that holds `texts`, reported to the garbage collector by their size.
+napi_value texts_value(napi_env env, SharedTexts texts) {
+  auto held = std::make_unique<SharedTexts>(std::move(texts));
+  const auto size = static_cast<int64_t>((*held)->byte_size());
   napi_value external = nullptr;
-  if (failed(env, napi_create_external(env, owned.get(), release_texts, nullptr, &external),
+  if (failed(env, napi_create_external(env, held.get(), release_texts, nullptr, &external),
              "making an external value")) {
     return nullptr;
   }
-  owned.release();
+  held.release();
   int64_t unused = 0;
   napi_adjust_external_memory(env, size, &unused);
   if (failed(env, napi_type_tag_object(env, external, &kTextsTag), "tagging a value")) {
     return nullptr;
   }
   return external;
+}
+
+/// The mappings string of `texts`, read by V8 from the texts themselves where it can be.
+napi_value mappings_string(napi_env env, const SharedTexts& texts) {
+  napi_value value = nullptr;
+  if (failed(env, binding::create_ascii_string_sharing(env, texts, texts->mappings, &value),
+             "making a string")) {
+    return nullptr;
+  }
+  return value;
 }
 
 napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_content,
@@ -218,10 +233,10 @@ napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_c
   if (decoded) {
     mappings = decoded_mappings(env, result.lines);
   } else {
-    std::string text;
-    sourcemap::append_vlq_mappings(result.lines, text);
-    mappings = make_string(env, text);
-    texts = texts_value(env, remap::own_texts(result, std::move(text)));
+    auto owned = std::make_shared<const remap::OutputTexts>(
+        remap::own_texts(result, core::write_mappings(result.lines)));
+    mappings = mappings_string(env, owned);
+    texts = texts_value(env, std::move(owned));
   }
   return make_array(env, {optional_string(env, result.file), mappings,
                           string_array(env, result.names), string_array(env, result.sources),
@@ -255,7 +270,14 @@ napi_value json_method(napi_env env, napi_callback_info info) {
     }
     bool with_contents = false;
     napi_get_value_bool(env, argv[1], &with_contents);
-    return make_string(env, remap::to_json(*static_cast<remap::OutputTexts*>(data), with_contents));
+    napi_value json = nullptr;
+    if (failed(env,
+               binding::create_string_taking(
+                   env, remap::to_json(**static_cast<SharedTexts*>(data), with_contents), &json),
+               "making a string")) {
+      return nullptr;
+    }
+    return json;
   });
 }
 
