@@ -5,6 +5,36 @@
 
 namespace zenvora::remapping {
 
+namespace {
+
+/// A buffer of UTF-16 units that grows as needed.
+struct UnitBuffer {
+  std::unique_ptr<char16_t[]> units;
+  std::size_t capacity = 0;
+};
+
+// The units of the last text read are kept for the next one, on each JavaScript thread: a large
+// buffer asked from the system anew for every map would have its every page faulted in again,
+// which costs more than the copy itself. Beyond this many units the buffer is let go.
+constexpr std::size_t kKeptUnits = std::size_t{16} << 20;
+
+thread_local UnitBuffer kept;
+
+UnitBuffer& kept_units(std::size_t count) {
+  if (kept.capacity < count) {
+    kept.units.reset();
+    kept.units = std::make_unique_for_overwrite<char16_t[]>(count);
+    kept.capacity = count;
+  }
+  return kept;
+}
+
+void release_kept_units() {
+  if (kept.capacity > kKeptUnits) kept = UnitBuffer{};
+}
+
+}  // namespace
+
 // Taken as UTF-16 and converted here, in pieces on the pool for long texts: V8's own UTF-8
 // conversion is several times slower, above all for strings with characters above U+00FF.
 std::optional<Utf8Buffer> read_utf8(napi_env env, napi_value value, std::size_t padding,
@@ -15,12 +45,14 @@ std::optional<Utf8Buffer> read_utf8(napi_env env, napi_value value, std::size_t 
     return std::nullopt;
   }
   // Node-API writes a terminating zero unit after the text, which the buffer size must count.
-  auto units = std::make_unique_for_overwrite<char16_t[]>(length + 1);
-  if (failed(env, napi_get_value_string_utf16(env, value, units.get(), length + 1, &length),
+  UnitBuffer& units = kept_units(length + 1);
+  if (failed(env, napi_get_value_string_utf16(env, value, units.units.get(), length + 1, &length),
              "reading a string")) {
     return std::nullopt;
   }
-  core::InputText text = binding::to_padded_utf8(std::u16string_view(units.get(), length), padding);
+  core::InputText text =
+      binding::to_padded_utf8(std::u16string_view(units.units.get(), length), padding);
+  release_kept_units();
   return Utf8Buffer{std::move(text.storage), text.length, text.capacity};
 }
 
