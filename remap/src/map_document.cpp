@@ -1,7 +1,9 @@
 #include "zenvora/remap/map_document.h"
 
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "json_values.h"
 
@@ -32,11 +34,60 @@ Result<std::pair<int64_t, int64_t>, std::string> section_offset(simdjson::dom::o
   return std::pair{line, column};
 }
 
+// Parsers kept between documents: a large text's parser has its buffers mapped already, which
+// a new one would have to fault in page by page again. A parser for texts of more than
+// kKeptParserBytes is let go rather than kept.
+constexpr std::size_t kKeptParserBytes = std::size_t{32} << 20;
+constexpr std::size_t kKeptParsers = 4;
+
+class ParserShelf {
+ public:
+  ParserShelf() { shelf_.reserve(kKeptParsers); }
+
+  /// The kept parser that best fits a text of `size` bytes: the smallest that holds it, else the
+  /// largest; a new one when none is kept.
+  simdjson::dom::parser take(std::size_t size) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (shelf_.empty()) return simdjson::dom::parser();
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < shelf_.size(); ++i) {
+      const std::size_t capacity = shelf_[i].capacity();
+      const std::size_t best_capacity = shelf_[best].capacity();
+      const bool fits = capacity >= size;
+      const bool best_fits = best_capacity >= size;
+      if (fits ? !best_fits || capacity < best_capacity : !best_fits && capacity > best_capacity) {
+        best = i;
+      }
+    }
+    simdjson::dom::parser parser = std::move(shelf_[best]);
+    shelf_.erase(shelf_.begin() + static_cast<std::ptrdiff_t>(best));
+    return parser;
+  }
+
+  /// Keeps `parser` for a later document when there is room; never allocates.
+  void give_back(simdjson::dom::parser& parser) noexcept {
+    if (parser.capacity() == 0 || parser.capacity() > kKeptParserBytes) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (shelf_.size() < kKeptParsers) shelf_.push_back(std::move(parser));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<simdjson::dom::parser> shelf_;
+};
+
+ParserShelf& parser_shelf() {
+  // Never destroyed: a document may be released while the process exits.
+  static auto* shelf = new ParserShelf;
+  return *shelf;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<MapDocument>, std::string> MapDocument::read(std::string_view text,
                                                                     std::size_t capacity) {
   std::unique_ptr<MapDocument> document(new MapDocument());
+  document->parser_ = parser_shelf().take(text.size());
   const bool padded = capacity >= text.size() + simdjson::SIMDJSON_PADDING;
   const auto error =
       document->parser_.parse(text.data(), text.size(), !padded).get(document->root_);
@@ -52,8 +103,9 @@ Result<std::unique_ptr<MapDocument>, std::string> MapDocument::read(std::string_
 }
 
 void MapDocument::release() noexcept {
-  parser_ = simdjson::dom::parser();
   root_ = simdjson::dom::element();
+  parser_shelf().give_back(parser_);
+  parser_ = simdjson::dom::parser();
   groups_ = {};
   parts_ = {};
   file_.reset();
