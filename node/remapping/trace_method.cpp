@@ -185,8 +185,7 @@ napi_value decoded_mappings(napi_env env, sourcemap::SourceMap& lines) {
 
 constexpr napi_type_tag kTextsTag = {0x7a656e766f72612dULL, 0x72656d6170747874ULL};
 
-/// The result's texts as kept for its JSON text, and by its mappings string while V8 reads that
-/// string where it is.
+/// The result's texts as kept for its JSON text.
 using SharedTexts = std::shared_ptr<const remap::OutputTexts>;
 
 void release_texts(napi_env env, void* data, void* /*hint*/) {
@@ -214,10 +213,12 @@ napi_value texts_value(napi_env env, SharedTexts texts) {
   return external;
 }
 
-/// The mappings string of `texts`, read by V8 from the texts themselves where it can be.
+/// The mappings string of `texts`, read by V8 from the mappings text itself where it can be, which
+/// it then keeps (and nothing else of the texts) while the string lives.
 napi_value mappings_string(napi_env env, const SharedTexts& texts) {
   napi_value value = nullptr;
-  if (failed(env, binding::create_ascii_string_sharing(env, texts, texts->mappings, &value),
+  if (failed(env,
+             binding::create_ascii_string_sharing(env, texts->mappings, *texts->mappings, &value),
              "making a string")) {
     return nullptr;
   }

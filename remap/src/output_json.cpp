@@ -34,7 +34,7 @@ void append_contents(const std::vector<std::optional<std::string>>& texts, std::
 }  // namespace
 
 std::size_t OutputTexts::byte_size() const noexcept {
-  std::size_t size = mappings.size() + (file ? file->size() : 0) + ignore_list.size() * 4;
+  std::size_t size = mappings->size() + (file ? file->size() : 0) + ignore_list.size() * 4;
   for (const std::string& name : names) size += name.size();
   for (const std::string& source : sources) size += source.size();
   for (const auto& content : contents) size += content ? content->size() : 0;
@@ -44,7 +44,7 @@ std::size_t OutputTexts::byte_size() const noexcept {
 OutputTexts own_texts(const RemapResult& result, std::string mappings) {
   OutputTexts texts;
   if (result.file) texts.file.emplace(*result.file);
-  texts.mappings = std::move(mappings);
+  texts.mappings = std::make_shared<const std::string>(std::move(mappings));
   texts.names.assign(result.names.begin(), result.names.end());
   texts.sources.assign(result.sources.begin(), result.sources.end());
   texts.contents.reserve(result.contents.size());
@@ -67,7 +67,7 @@ std::string to_json(const OutputTexts& texts, bool with_contents) {
     out.push_back(',');
   }
   out.append(R"("mappings":)");
-  append_json_string(texts.mappings, out);
+  append_json_string(*texts.mappings, out);
   out.append(R"(,"names":)");
   append_strings(texts.names, out);
   out.append(R"(,"ignoreList":[)");

@@ -95,7 +95,7 @@ TEST(RemapTree, LeafDefaultsComeFromTheImporterAndTheLoaderOverridesThem) {
 
 TEST(OutputJson, WritesTheKeysInTheResultsOrderWithJsonStringEscapes) {
   OutputTexts texts;
-  texts.mappings = "AAAA";
+  texts.mappings = std::make_shared<const std::string>("AAAA");
   texts.names = {"q\"uote"};
   texts.sources = {"a\\b.ts", "c.ts"};
   texts.contents = {std::string("line\n\x01"), std::nullopt};

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ namespace zenvora::remap {
 /// can be written natively later without the tree.
 struct OutputTexts {
   std::optional<std::string> file;
-  std::string mappings;
+  /// Shared, so that a JavaScript string can read it where it is and outlive the rest.
+  std::shared_ptr<const std::string> mappings = std::make_shared<const std::string>();
   std::vector<std::string> names;
   std::vector<std::string> sources;
   std::vector<std::optional<std::string>> contents;
