@@ -3,6 +3,7 @@
 // shapes, and makes the same loader calls in the same order.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
 const { encode } = require('@jridgewell/sourcemap-codec');
 const { remapBoth, remapping } = require('../helpers/remapping_peer');
 
@@ -230,4 +231,25 @@ test('maps whose mappings texts are long enough to be decoded in pieces on the p
   const child = map(['a.ts'], lines(4000, 1, 40), { names, sourcesContent: ['é'] });
   assert.ok(input.mappings.length > 256 << 10 && child.mappings.length > 256 << 10);
   remapBoth({ input, files: { 'a.js': child, 'b.js': JSON.stringify(child) } });
+});
+
+test('a long mappings string and JSON text outlive the result they came from', () => {
+  // Both are long enough to be handed to V8 where they lie; the child keeps only the strings,
+  // lets the result and its native texts be collected, and reads the strings afterwards.
+  const script = `
+    const remapping = require(${JSON.stringify(require.resolve('../helpers/remapping'))}).remapping;
+    const peer = require('@jridgewell/remapping');
+    const lines = Array.from({ length: 3000 }, (_, l) => Array.from({ length: 12 }, (_, c) => [c * 4, 0, l, c]));
+    const input = { version: 3, sources: ['a.js'], names: [], mappings: require('@jridgewell/sourcemap-codec').encode(lines), sourcesContent: ['é'.repeat(70000)] };
+    let result = remapping(input, () => null);
+    const kept = { mappings: result.mappings, json: result.toString() };
+    result = null;
+    (async () => {
+      for (let i = 0; i < 4; i++) { gc(); await new Promise(setImmediate); }
+      const expected = peer(input, () => null);
+      process.stdout.write(JSON.stringify({ mappings: kept.mappings === expected.mappings, json: kept.json === expected.toString() }));
+    })();`;
+  const child = spawnSync(process.execPath, ['--expose-gc', '-e', script], { encoding: 'utf8', cwd: __dirname });
+  assert.equal(child.status, 0, child.stderr);
+  assert.deepEqual(JSON.parse(child.stdout), { mappings: true, json: true });
 });
