@@ -9,6 +9,8 @@
 
 #include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/compose.h"
+#include "zenvora/sourcemap/json_piece_writer.h"
+#include "zenvora/sourcemap/json_writer.h"
 #include "zenvora/sourcemap/vlq_piece_reader.h"
 #include "zenvora/sourcemap/vlq_reader.h"
 #include "zenvora/sourcemap/vlq_writer.h"
@@ -81,6 +83,15 @@ std::string join(const std::vector<std::string>& pieces) {
   return text;
 }
 
+/// The bytes of the texts that a document of `encoded` holds, before escaping.
+std::size_t document_text_bytes(const sourcemap::EncodedMap& encoded) noexcept {
+  std::size_t bytes = encoded.mappings.size();
+  for (const auto* list : {&encoded.names, &encoded.sources, &encoded.sources_content}) {
+    for (const std::string& text : *list) bytes += text.size();
+  }
+  return bytes;
+}
+
 }  // namespace
 
 sourcemap::Status read_map(SourceMap& map, const VlqMapView& view) {
@@ -136,6 +147,22 @@ std::string write_mappings(SourceMap& map) {
   std::vector<std::string> texts(writer.piece_count());
   parallel_for_index(texts.size(), [&](std::size_t i) { writer.write(i, texts[i]); });
   return join(texts);
+}
+
+std::string write_document(const sourcemap::EncodedMap& encoded) {
+  const std::size_t pieces =
+      piece_count(document_text_bytes(encoded), kPieceBytes, kPoolMinimumBytes);
+  if (pieces == 1) return sourcemap::to_json(encoded);
+  // Each piece is measured first, so that all are written straight into the one document.
+  const sourcemap::JsonPieceWriter writer(encoded, pieces);
+  std::vector<std::size_t> offsets(writer.piece_count() + 1, 0);
+  parallel_for_index(writer.piece_count(),
+                     [&](std::size_t i) { offsets[i + 1] = writer.measure(i); });
+  for (std::size_t i = 0; i < writer.piece_count(); ++i) offsets[i + 1] += offsets[i];
+  std::string document(offsets.back(), '\0');
+  parallel_for_index(writer.piece_count(),
+                     [&](std::size_t i) { writer.write(i, document.data() + offsets[i]); });
+  return document;
 }
 
 }  // namespace zenvora::core

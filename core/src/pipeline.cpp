@@ -12,7 +12,6 @@
 #include "zenvora/core/out_of_memory.h"
 #include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/compose.h"
-#include "zenvora/sourcemap/json_writer.h"
 #include "zenvora/sourcemap/vlq_reader.h"
 #include "zenvora/sourcemap/vlq_writer.h"
 
@@ -180,7 +179,7 @@ Result<std::string, BindingError> encode_document(NativeSourceMap& record) {
   // memory can run out.
   return catch_out_of_memory([&]() -> Result<std::string, BindingError> {
     record.last_encoded = encode_map(record.map);
-    return sourcemap::to_json(*record.last_encoded);
+    return write_document(*record.last_encoded);
   });
 }
 

@@ -227,6 +227,16 @@ std::vector<EncodedMap> large_chain(uint32_t seed) {
   SourceMap lower;
   for (uint32_t i = 0; i < 30; ++i) lower.add_source(numbered("src", i, ".js"));
   for (uint32_t i = 0; i < 50; ++i) lower.add_name(numbered("n", i));
+  // Contents with every kind of escape and multi-byte characters, which the document writes
+  // in pieces that may cut anywhere.
+  const std::string_view kinds[] = {
+      "let x = 1;", "\"",   "\\",       "\n",           "\t",
+      "\x01",       "\x1f", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"};
+  for (uint32_t i = 0; i < 30; i += 2) {
+    std::string content;
+    for (uint32_t k = 0; k < 2000; ++k) content += kinds[below(std::size(kinds))];
+    EXPECT_TRUE(lower.set_source_content(i, content).ok());
+  }
   for (uint32_t line = 0; line < kLines; ++line) {
     uint32_t column = 0;
     for (uint32_t entry = 0; entry < 150; ++entry) {

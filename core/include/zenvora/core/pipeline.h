@@ -84,7 +84,8 @@ MapResult merge_maps(std::span<const VlqMapView> views);
 sourcemap::EncodedMap encode_map(sourcemap::SourceMap& map);
 
 /// Encodes the record's map with encode_map, keeps the result in `last_encoded` and returns
-/// the JSON document text. Fails only with OutOfMemory.
+/// the JSON document text, a large one escaped in pieces on the pool. Fails only with
+/// OutOfMemory.
 Result<std::string, BindingError> encode_document(NativeSourceMap& record);
 
 }  // namespace zenvora::core
