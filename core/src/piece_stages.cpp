@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -92,20 +94,37 @@ std::size_t document_text_bytes(const sourcemap::EncodedMap& encoded) noexcept {
   return bytes;
 }
 
-}  // namespace
+/// Moves `view`'s movable contents into `map`, which has read the view without them, as the
+/// reader would have set them: each on the source it became, the later of two on one source
+/// winning, none past the sources.
+sourcemap::Status take_contents(SourceMap& map, const VlqMapView& view) {
+  std::vector<std::optional<std::string>>& contents = *view.movable_contents;
+  const std::size_t count = std::min(contents.size(), view.sources.size());
+  map.sources_content.reserve(std::min(map.sources.size(), count));
+  for (std::size_t i = 0; i < count; ++i) {
+    // Storing a source again finds the index it was stored at, changing nothing.
+    const uint32_t source = map.add_source(view.sources[i]);
+    ZV_TRY(map.take_source_content(source, contents[i] ? std::move(*contents[i]) : std::string{}));
+  }
+  return {};
+}
 
-sourcemap::Status read_map(SourceMap& map, const VlqMapView& view) {
+/// The read of `view` into `map`, the contents still to be added when they are to be moved in.
+sourcemap::Status read_view(SourceMap& map, const VlqMapView& view) {
   const std::size_t pieces = piece_count(view.mappings.size(), kPieceBytes, kPoolMinimumBytes);
   const int64_t line_offset = view.line_offset.value_or(0);
   const int64_t column_offset = view.column_offset.value_or(0);
+  const std::vector<std::string_view> no_contents;
+  const std::vector<std::string_view>& contents =
+      view.movable_contents != nullptr ? no_contents : view.sources_content;
   if (pieces == 1) {
-    return sourcemap::add_vlq_map(map, view.mappings, view.sources, view.sources_content,
-                                  view.names, line_offset, column_offset);
+    return sourcemap::add_vlq_map(map, view.mappings, view.sources, contents, view.names,
+                                  line_offset, column_offset);
   }
   sourcemap::VlqPieceBuffers buffers = buffer_shelf().take();
   auto started =
-      sourcemap::VlqPieceReader::start(map, view.mappings, view.sources, view.sources_content,
-                                       view.names, line_offset, column_offset, pieces, &buffers);
+      sourcemap::VlqPieceReader::start(map, view.mappings, view.sources, contents, view.names,
+                                       line_offset, column_offset, pieces, &buffers);
   if (!started.ok()) return std::move(started).error();
   sourcemap::VlqPieceReader& reader = started.value();
   parallel_for_index(reader.piece_count(), [&reader](std::size_t i) { reader.decode(i); });
@@ -114,6 +133,14 @@ sourcemap::Status read_map(SourceMap& map, const VlqMapView& view) {
   sourcemap::Status status = reader.finish();
   buffer_shelf().give_back(std::move(buffers));
   return status;
+}
+
+}  // namespace
+
+sourcemap::Status read_map(SourceMap& map, const VlqMapView& view) {
+  ZV_TRY(read_view(map, view));
+  if (view.movable_contents == nullptr) return {};
+  return take_contents(map, view);
 }
 
 sourcemap::Status remap_link(SourceMap& map, SourceMap& previous,

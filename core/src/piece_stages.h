@@ -16,6 +16,7 @@
 namespace zenvora::core {
 
 /// add_vlq_map of `view` into the fresh `map`, the mappings text decoded in pieces on the pool.
+/// A view's movable contents are moved in after a successful read; a failed read leaves them.
 sourcemap::Status read_map(sourcemap::SourceMap& map, const VlqMapView& view);
 
 /// The mappings step of one link of a chain (remap_mappings), the entries of a large `map`

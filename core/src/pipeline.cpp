@@ -111,6 +111,13 @@ std::vector<VlqMapView> to_views(const std::vector<record::VlqMap>& records) {
   return views;
 }
 
+std::vector<VlqMapView> to_views_taking_contents(std::vector<record::VlqMap>& records) {
+  std::vector<VlqMapView> views;
+  views.reserve(records.size());
+  for (record::VlqMap& record : records) views.push_back(to_view_taking_contents(record));
+  return views;
+}
+
 // Runs on pool threads: running out of memory is one more failure of the view.
 MapResult build_map(const VlqMapView& view) {
   return catch_out_of_memory([&]() -> MapResult {

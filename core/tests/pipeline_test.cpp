@@ -68,6 +68,50 @@ TEST(BuildMap, ReadsTheViewWithItsOffsets) {
   EXPECT_EQ(encoded(with_offsets), (EncodedMap{";IAAA;GAAA", {"n"}, {"a.js"}, {"content"}}));
 }
 
+// A map that takes its record's contents over must equal the one that copies them, however the
+// record's sources and contents line up; a long mappings text takes the piece-wise read.
+TEST(BuildMap, TakingTheRecordsContentsGivesTheMapThatCopyingGives) {
+  using Texts = std::vector<std::optional<std::string>>;
+  std::string long_mappings = "AAAA";
+  while (long_mappings.size() <= kPoolMinimumBytes) long_mappings += ",CAAC;AACA";
+  struct Row {
+    std::string_view name;
+    std::string mappings;
+    Texts sources;
+    Texts contents;
+  };
+  const Row rows[] = {
+      {"a content per source", "AAAA;ACAA", {"a.js", "b.js"}, {"A", "B"}},
+      {"two sources stored as one: the later content wins",
+       "AAAA",
+       {"a.js", "./a.js"},
+       {"first", "second"}},
+      {"absent contents, and fewer contents than sources",
+       "AAAA",
+       {"a.js", "b.js", "c.js"},
+       {std::nullopt, "B"}},
+      {"more contents than sources", "AAAA", {"a.js"}, {"A", "no source"}},
+      {"a long mappings text", long_mappings, {"a.js", "b.js"}, {std::string(5000, 'x'), "B"}},
+      {"a failing read", "AAAAC", {"a.js"}, {"A"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    record::VlqMap record{row.mappings, row.sources, row.contents, std::vector<std::string>{"n"}};
+    MapResult copied = build_map(to_view(record));
+    MapResult taken = build_map(to_view_taking_contents(record));
+    ASSERT_EQ(taken.ok(), copied.ok());
+    ASSERT_EQ(copied.ok(), row.name != "a failing read");
+    if (!copied.ok()) {
+      EXPECT_EQ(record.sources_content, row.contents) << "a failed read leaves the record's";
+      continue;
+    }
+    EXPECT_EQ(taken.value().sources, copied.value().sources);
+    EXPECT_EQ(taken.value().sources_content, copied.value().sources_content);
+    EXPECT_EQ(taken.value().sources_content.capacity(), copied.value().sources_content.capacity());
+    EXPECT_TRUE(taken.value().mapping_lines == copied.value().mapping_lines);
+  }
+}
+
 TEST(BuildMap, StartsFromAnEmptyProjectRoot) {
   MapResult built = build_map(view_of("AAAA", {"/abs/a.js"}));
   ASSERT_TRUE(built.ok());
