@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "zenvora/core/pipeline.h"
 #include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/compose.h"
 #include "zenvora/sourcemap/json_piece_writer.h"

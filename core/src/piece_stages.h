@@ -1,7 +1,8 @@
 #pragma once
 
 // The stages that split the work on one map over the pool: reading its mappings text in pieces,
-// remapping its entries in ranges, writing its mappings text and its JSON document in pieces. Each
+// remapping its entries in ranges and writing its mappings text in pieces; and the JSON document
+// of a large map, escaped in pieces (write_document in pipeline.h). Each
 // gives exactly what the engine's sequential operation gives, and runs that operation itself on the
 // calling thread when the map is too small to be worth sharing out.
 
@@ -9,7 +10,6 @@
 
 #include "zenvora/core/vlq_map_view.h"
 #include "zenvora/sourcemap/compose.h"
-#include "zenvora/sourcemap/encoded_map.h"
 #include "zenvora/sourcemap/error.h"
 #include "zenvora/sourcemap/source_map.h"
 
@@ -27,8 +27,5 @@ sourcemap::Status remap_link(sourcemap::SourceMap& map, sourcemap::SourceMap& pr
 
 /// The mappings text of `map` (append_vlq_mappings), written in pieces on the pool.
 std::string write_mappings(sourcemap::SourceMap& map);
-
-/// The JSON document of `encoded` (to_json), a large one escaped in pieces on the pool.
-std::string write_document(const sourcemap::EncodedMap& encoded);
 
 }  // namespace zenvora::core

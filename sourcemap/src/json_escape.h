@@ -22,6 +22,16 @@ inline constexpr bool needs_escape(char character) noexcept {
   return byte < 0x20 || character == '"' || character == '\\';
 }
 
+#if defined(__SSE2__)
+/// One bit per byte of `chunk`, set where the byte must be escaped.
+inline unsigned escape_mask(__m128i chunk) noexcept {
+  const __m128i is_control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(0x1F)), chunk);
+  const __m128i is_quote_or_backslash = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
+                                                     _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_control, is_quote_or_backslash)));
+}
+#endif
+
 /// Copies the bytes of `text` from `position` on up to the first byte that must be escaped, or
 /// to the end, to `cursor` and returns where it stopped. `cursor` must have room for the whole
 /// rest of the text.
@@ -30,17 +40,10 @@ inline std::size_t copy_plain_run(std::string_view text, std::size_t position,
 #if defined(__SSE2__)
   // Contents run to megabytes and are mostly plain: 16 bytes are tested and copied at a time.
   // The copy may run past the byte to escape; those bytes are overwritten by what follows.
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i last_control = _mm_set1_epi8(0x1F);
   while (position + 16 <= text.size()) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + position));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cursor), chunk);
-    const __m128i is_control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, last_control), chunk);
-    const __m128i is_quote_or_backslash =
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash));
-    const auto hits =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_control, is_quote_or_backslash)));
+    const unsigned hits = escape_mask(chunk);
     if (hits != 0) {
       const auto plain = static_cast<std::size_t>(__builtin_ctz(hits));
       cursor += plain;
@@ -86,17 +89,9 @@ inline std::size_t escaped_size(std::string_view text) noexcept {
   std::size_t size = text.size();
   std::size_t position = 0;
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i last_control = _mm_set1_epi8(0x1F);
   for (; position + 16 <= text.size(); position += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + position));
-    const __m128i is_control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, last_control), chunk);
-    const __m128i is_quote_or_backslash =
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash));
-    auto hits =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_control, is_quote_or_backslash)));
-    for (; hits != 0; hits &= hits - 1) {
+    for (unsigned hits = escape_mask(chunk); hits != 0; hits &= hits - 1) {
       const auto byte =
           static_cast<uint8_t>(text[position + static_cast<std::size_t>(__builtin_ctz(hits))]);
       size += kEscapeSequences[byte].length - std::size_t{1};

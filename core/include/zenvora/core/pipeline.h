@@ -87,6 +87,10 @@ MapResult merge_maps(std::span<const VlqMapView> views);
 /// in pieces on the pool for a large map.
 sourcemap::EncodedMap encode_map(sourcemap::SourceMap& map);
 
+/// The JSON document of `encoded` (to_json), a large one measured and escaped in pieces on the
+/// pool.
+std::string write_document(const sourcemap::EncodedMap& encoded);
+
 /// Encodes the record's map with encode_map, keeps the result in `last_encoded` and returns
 /// the JSON document text, a large one escaped in pieces on the pool. Fails only with
 /// OutOfMemory.
