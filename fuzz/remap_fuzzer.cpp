@@ -57,9 +57,11 @@ void check_result(zenvora::remap::RemapResult& result) {
     require(!ignored[index], "ignore list holds an index twice");
     ignored[index] = true;
   }
-  for (const auto& line : result.lines.mapping_lines) {
-    for (std::size_t i = 0; i < line.entries.size(); ++i) {
-      const auto& entry = line.entries[i];
+  const auto& lines = result.lines.mapping_lines;
+  for (std::size_t line_index = 0; line_index < lines.size(); ++line_index) {
+    const auto entries = lines.entries(line_index);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto& entry = entries[i];
       if (entry.has_original()) {
         require(entry.source() < result.sources.size(), "source index outside the sources");
         require(!entry.has_name() || entry.name() < result.names.size(), "name outside the names");
@@ -68,7 +70,7 @@ void check_result(zenvora::remap::RemapResult& result) {
         require(entry.has_original(), "a line starts with a segment without source");
         continue;
       }
-      const auto& before = line.entries[i - 1];
+      const auto& before = entries[i - 1];
       require(before.generated_column <= entry.generated_column, "line out of column order");
       require(before.has_original() || entry.has_original(),
               "two segments without source in a row");
