@@ -33,6 +33,9 @@ constexpr std::size_t kPiecesPerThread = 4;
 // A map of fewer entries is remapped or written on the calling thread; about kPoolMinimumBytes
 // of mappings text at six bytes per entry.
 constexpr std::size_t kPoolMinimumEntries = kPoolMinimumBytes / 6;
+// Escaping runs at gigabytes a second, so a document of less than this is written sooner on the
+// calling thread than the pool's workers wake up and fault in the pages of their pieces.
+constexpr std::size_t kDocumentPoolMinimumBytes = std::size_t{1} << 20;
 
 /// How many pieces to cut `amount` (bytes or entries) into, `per_piece` each; 1 keeps the work on
 /// the calling thread.
@@ -179,7 +182,7 @@ std::string write_mappings(SourceMap& map) {
 
 std::string write_document(const sourcemap::EncodedMap& encoded) {
   const std::size_t pieces =
-      piece_count(document_text_bytes(encoded), kPieceBytes, kPoolMinimumBytes);
+      piece_count(document_text_bytes(encoded), kPieceBytes, kDocumentPoolMinimumBytes);
   if (pieces == 1) return sourcemap::to_json(encoded);
   // Each piece is measured first, so that all are written straight into the one document.
   const sourcemap::JsonPieceWriter writer(encoded, pieces);

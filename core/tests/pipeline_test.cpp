@@ -278,7 +278,7 @@ std::vector<EncodedMap> large_chain(uint32_t seed) {
       "\x01",       "\x1f", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"};
   for (uint32_t i = 0; i < 30; i += 2) {
     std::string content;
-    for (uint32_t k = 0; k < 2000; ++k) content += kinds[below(std::size(kinds))];
+    for (uint32_t k = 0; k < 30000; ++k) content += kinds[below(std::size(kinds))];
     EXPECT_TRUE(lower.set_source_content(i, content).ok());
   }
   for (uint32_t line = 0; line < kLines; ++line) {
@@ -335,6 +335,8 @@ TEST(MergeMaps, LargeMapsGiveWhatTheSequentialEngineGives) {
     ASSERT_TRUE(document.ok());
     EXPECT_EQ(*record.last_encoded, expected);
     EXPECT_EQ(document.value(), sourcemap::to_json(expected));
+    // Large enough for the document to be escaped in pieces.
+    EXPECT_GT(document.value().size(), std::size_t{1} << 20);
   }
 }
 
