@@ -10,7 +10,6 @@
 #include "pipeline_stages.h"
 #include "registration.h"
 #include "zenvora/core/pipeline.h"
-#include "zenvora/sourcemap/json_writer.h"
 #include "zenvora/sourcemap/vlq_writer.h"
 
 namespace zenvora::bench {
@@ -94,7 +93,7 @@ void bench_write_vlq(benchmark::State& state, Prepared& prepared) {
 void bench_to_json(benchmark::State& state, const Prepared& prepared) {
   std::size_t length = 0;
   for (auto _ : state) {
-    std::string document = sourcemap::to_json(prepared.encoded);
+    std::string document = core::write_document(prepared.encoded);
     length = document.size();
     benchmark::DoNotOptimize(document);
   }

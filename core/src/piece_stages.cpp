@@ -4,11 +4,16 @@
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "zenvora/core/pipeline.h"
 #include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/compose.h"
+#include "zenvora/sourcemap/json_piece_writer.h"
+#include "zenvora/sourcemap/json_writer.h"
 #include "zenvora/sourcemap/vlq_piece_reader.h"
 #include "zenvora/sourcemap/vlq_reader.h"
 #include "zenvora/sourcemap/vlq_writer.h"
@@ -28,6 +33,9 @@ constexpr std::size_t kPiecesPerThread = 4;
 // A map of fewer entries is remapped or written on the calling thread; about kPoolMinimumBytes
 // of mappings text at six bytes per entry.
 constexpr std::size_t kPoolMinimumEntries = kPoolMinimumBytes / 6;
+// Escaping runs at gigabytes a second, so a document of less than this is written sooner on the
+// calling thread than the pool's workers wake up and fault in the pages of their pieces.
+constexpr std::size_t kDocumentPoolMinimumBytes = std::size_t{1} << 20;
 
 /// How many pieces to cut `amount` (bytes or entries) into, `per_piece` each; 1 keeps the work on
 /// the calling thread.
@@ -81,20 +89,46 @@ std::string join(const std::vector<std::string>& pieces) {
   return text;
 }
 
-}  // namespace
+/// The bytes of the texts that a document of `encoded` holds, before escaping.
+std::size_t document_text_bytes(const sourcemap::EncodedMap& encoded) noexcept {
+  std::size_t bytes = encoded.mappings.size();
+  for (const auto* list : {&encoded.names, &encoded.sources, &encoded.sources_content}) {
+    for (const std::string& text : *list) bytes += text.size();
+  }
+  return bytes;
+}
 
-sourcemap::Status read_map(SourceMap& map, const VlqMapView& view) {
+/// Moves `view`'s movable contents into `map`, which has read the view without them, as the
+/// reader would have set them: each on the source it became, the later of two on one source
+/// winning, none past the sources.
+sourcemap::Status take_contents(SourceMap& map, const VlqMapView& view) {
+  std::vector<std::optional<std::string>>& contents = *view.movable_contents;
+  const std::size_t count = std::min(contents.size(), view.sources.size());
+  map.sources_content.reserve(std::min(map.sources.size(), count));
+  for (std::size_t i = 0; i < count; ++i) {
+    // Storing a source again finds the index it was stored at, changing nothing.
+    const uint32_t source = map.add_source(view.sources[i]);
+    ZV_TRY(map.take_source_content(source, contents[i] ? std::move(*contents[i]) : std::string{}));
+  }
+  return {};
+}
+
+/// The read of `view` into `map`, the contents still to be added when they are to be moved in.
+sourcemap::Status read_view(SourceMap& map, const VlqMapView& view) {
   const std::size_t pieces = piece_count(view.mappings.size(), kPieceBytes, kPoolMinimumBytes);
   const int64_t line_offset = view.line_offset.value_or(0);
   const int64_t column_offset = view.column_offset.value_or(0);
+  const std::vector<std::string_view> no_contents;
+  const std::vector<std::string_view>& contents =
+      view.movable_contents != nullptr ? no_contents : view.sources_content;
   if (pieces == 1) {
-    return sourcemap::add_vlq_map(map, view.mappings, view.sources, view.sources_content,
-                                  view.names, line_offset, column_offset);
+    return sourcemap::add_vlq_map(map, view.mappings, view.sources, contents, view.names,
+                                  line_offset, column_offset);
   }
   sourcemap::VlqPieceBuffers buffers = buffer_shelf().take();
   auto started =
-      sourcemap::VlqPieceReader::start(map, view.mappings, view.sources, view.sources_content,
-                                       view.names, line_offset, column_offset, pieces, &buffers);
+      sourcemap::VlqPieceReader::start(map, view.mappings, view.sources, contents, view.names,
+                                       line_offset, column_offset, pieces, &buffers);
   if (!started.ok()) return std::move(started).error();
   sourcemap::VlqPieceReader& reader = started.value();
   parallel_for_index(reader.piece_count(), [&reader](std::size_t i) { reader.decode(i); });
@@ -103,6 +137,14 @@ sourcemap::Status read_map(SourceMap& map, const VlqMapView& view) {
   sourcemap::Status status = reader.finish();
   buffer_shelf().give_back(std::move(buffers));
   return status;
+}
+
+}  // namespace
+
+sourcemap::Status read_map(SourceMap& map, const VlqMapView& view) {
+  ZV_TRY(read_view(map, view));
+  if (view.movable_contents == nullptr) return {};
+  return take_contents(map, view);
 }
 
 sourcemap::Status remap_link(SourceMap& map, SourceMap& previous,
@@ -136,6 +178,22 @@ std::string write_mappings(SourceMap& map) {
   std::vector<std::string> texts(writer.piece_count());
   parallel_for_index(texts.size(), [&](std::size_t i) { writer.write(i, texts[i]); });
   return join(texts);
+}
+
+std::string write_document(const sourcemap::EncodedMap& encoded) {
+  const std::size_t pieces =
+      piece_count(document_text_bytes(encoded), kPieceBytes, kDocumentPoolMinimumBytes);
+  if (pieces == 1) return sourcemap::to_json(encoded);
+  // Each piece is measured first, so that all are written straight into the one document.
+  const sourcemap::JsonPieceWriter writer(encoded, pieces);
+  std::vector<std::size_t> offsets(writer.piece_count() + 1, 0);
+  parallel_for_index(writer.piece_count(),
+                     [&](std::size_t i) { offsets[i + 1] = writer.measure(i); });
+  for (std::size_t i = 0; i < writer.piece_count(); ++i) offsets[i + 1] += offsets[i];
+  std::string document(offsets.back(), '\0');
+  parallel_for_index(writer.piece_count(),
+                     [&](std::size_t i) { writer.write(i, document.data() + offsets[i]); });
+  return document;
 }
 
 }  // namespace zenvora::core

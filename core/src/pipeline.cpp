@@ -12,7 +12,6 @@
 #include "zenvora/core/piece_stages.h"
 #include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/compose.h"
-#include "zenvora/sourcemap/json_writer.h"
 #include "zenvora/sourcemap/vlq_reader.h"
 #include "zenvora/sourcemap/vlq_writer.h"
 
@@ -112,6 +111,13 @@ std::vector<VlqMapView> to_views(const std::vector<record::VlqMap>& records) {
   return views;
 }
 
+std::vector<VlqMapView> to_views_taking_contents(std::vector<record::VlqMap>& records) {
+  std::vector<VlqMapView> views;
+  views.reserve(records.size());
+  for (record::VlqMap& record : records) views.push_back(to_view_taking_contents(record));
+  return views;
+}
+
 // Runs on pool threads: running out of memory is one more failure of the view.
 MapResult build_map(const VlqMapView& view) {
   return catch_out_of_memory([&]() -> MapResult {
@@ -180,7 +186,7 @@ Result<std::string, BindingError> encode_document(NativeSourceMap& record) {
   // memory can run out.
   return catch_out_of_memory([&]() -> Result<std::string, BindingError> {
     record.last_encoded = encode_map(record.map);
-    return sourcemap::to_json(*record.last_encoded);
+    return write_document(*record.last_encoded);
   });
 }
 

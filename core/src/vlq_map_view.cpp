@@ -37,4 +37,10 @@ VlqMapView to_view(const record::VlqMap& record) {
   };
 }
 
+VlqMapView to_view_taking_contents(record::VlqMap& record) {
+  VlqMapView view = to_view(record);
+  if (record.sources_content) view.movable_contents = &*record.sources_content;
+  return view;
+}
+
 }  // namespace zenvora::core

@@ -68,6 +68,50 @@ TEST(BuildMap, ReadsTheViewWithItsOffsets) {
   EXPECT_EQ(encoded(with_offsets), (EncodedMap{";IAAA;GAAA", {"n"}, {"a.js"}, {"content"}}));
 }
 
+// A map that takes its record's contents over must equal the one that copies them, however the
+// record's sources and contents line up; a long mappings text takes the piece-wise read.
+TEST(BuildMap, TakingTheRecordsContentsGivesTheMapThatCopyingGives) {
+  using Texts = std::vector<std::optional<std::string>>;
+  std::string long_mappings = "AAAA";
+  while (long_mappings.size() <= kPoolMinimumBytes) long_mappings += ",CAAC;AACA";
+  struct Row {
+    std::string_view name;
+    std::string mappings;
+    Texts sources;
+    Texts contents;
+  };
+  const Row rows[] = {
+      {"a content per source", "AAAA;ACAA", {"a.js", "b.js"}, {"A", "B"}},
+      {"two sources stored as one: the later content wins",
+       "AAAA",
+       {"a.js", "./a.js"},
+       {"first", "second"}},
+      {"absent contents, and fewer contents than sources",
+       "AAAA",
+       {"a.js", "b.js", "c.js"},
+       {std::nullopt, "B"}},
+      {"more contents than sources", "AAAA", {"a.js"}, {"A", "no source"}},
+      {"a long mappings text", long_mappings, {"a.js", "b.js"}, {std::string(5000, 'x'), "B"}},
+      {"a failing read", "AAAAC", {"a.js"}, {"A"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    record::VlqMap record{row.mappings, row.sources, row.contents, std::vector<std::string>{"n"}};
+    MapResult copied = build_map(to_view(record));
+    MapResult taken = build_map(to_view_taking_contents(record));
+    ASSERT_EQ(taken.ok(), copied.ok());
+    ASSERT_EQ(copied.ok(), row.name != "a failing read");
+    if (!copied.ok()) {
+      EXPECT_EQ(record.sources_content, row.contents) << "a failed read leaves the record's";
+      continue;
+    }
+    EXPECT_EQ(taken.value().sources, copied.value().sources);
+    EXPECT_EQ(taken.value().sources_content, copied.value().sources_content);
+    EXPECT_EQ(taken.value().sources_content.capacity(), copied.value().sources_content.capacity());
+    EXPECT_TRUE(taken.value().mapping_lines == copied.value().mapping_lines);
+  }
+}
+
 TEST(BuildMap, StartsFromAnEmptyProjectRoot) {
   MapResult built = build_map(view_of("AAAA", {"/abs/a.js"}));
   ASSERT_TRUE(built.ok());
@@ -227,6 +271,16 @@ std::vector<EncodedMap> large_chain(uint32_t seed) {
   SourceMap lower;
   for (uint32_t i = 0; i < 30; ++i) lower.add_source(numbered("src", i, ".js"));
   for (uint32_t i = 0; i < 50; ++i) lower.add_name(numbered("n", i));
+  // Contents with every kind of escape and multi-byte characters, which the document writes
+  // in pieces that may cut anywhere.
+  const std::string_view kinds[] = {
+      "let x = 1;", "\"",   "\\",       "\n",           "\t",
+      "\x01",       "\x1f", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"};
+  for (uint32_t i = 0; i < 30; i += 2) {
+    std::string content;
+    for (uint32_t k = 0; k < 30000; ++k) content += kinds[below(std::size(kinds))];
+    EXPECT_TRUE(lower.set_source_content(i, content).ok());
+  }
   for (uint32_t line = 0; line < kLines; ++line) {
     uint32_t column = 0;
     for (uint32_t entry = 0; entry < 150; ++entry) {
@@ -281,6 +335,8 @@ TEST(MergeMaps, LargeMapsGiveWhatTheSequentialEngineGives) {
     ASSERT_TRUE(document.ok());
     EXPECT_EQ(*record.last_encoded, expected);
     EXPECT_EQ(document.value(), sourcemap::to_json(expected));
+    // Large enough for the document to be escaped in pieces.
+    EXPECT_GT(document.value().size(), std::size_t{1} << 20);
   }
 }
 

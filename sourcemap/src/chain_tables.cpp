@@ -26,8 +26,8 @@ constexpr uint32_t kAlive = std::numeric_limits<uint32_t>::max();
 // entries, in rank order, are exactly that map's composed source table, and an entry's content
 // is that table's content; each map costs only its own sources and the paths that changed.
 struct ChainSource {
-  std::string_view path;     // the path at the current map
-  std::string_view content;  // the content at the current map, when has_content
+  std::string_view path;           // the path at the current map
+  std::string* content = nullptr;  // the content at the current map (none: the empty text)
   bool has_content = false;
   uint32_t merged_into = kAlive;  // the rank of the entry this one was merged into
   // Among entries merged at one map the content of the latest in rank order wins, as the last
@@ -38,7 +38,8 @@ struct ChainSource {
 
 class SourceJoin {
  public:
-  explicit SourceJoin(std::span<SourceMap* const> chain) : chain_(chain) {
+  explicit SourceJoin(std::span<SourceMap* const> chain)
+      : chain_(chain), moves_contents_(all_distinct(chain)) {
     std::size_t total = 0;
     for (const SourceMap* map : chain) {
       first_rank_.push_back(total);
@@ -66,6 +67,10 @@ class SourceJoin {
   };
 
   std::span<SourceMap* const> chain_;
+  // Each live entry holds a content of its own (merging hands it on and the dying entry is
+  // never read again), so the contents can be moved out of their maps, unless a map stands
+  // twice in the chain and one content could be reached from two ranks.
+  bool moves_contents_;
   std::vector<std::size_t> first_rank_;
   std::vector<ChainSource> entries_;
   // The live entry that each path at the current map belongs to; an entry that repeats an
@@ -145,7 +150,7 @@ class SourceJoin {
 
   /// Adds map `level`'s own sources and contents in front of the entries of the later maps.
   void add_own_sources(std::size_t level) {
-    const SourceMap& map = *chain_[level];
+    SourceMap& map = *chain_[level];
     const std::size_t first = first_rank_[level];
     const std::size_t later = first + map.sources.size();
     const std::size_t later_with_content = with_content_;
@@ -156,7 +161,7 @@ class SourceJoin {
       const auto rank = static_cast<uint32_t>(first + k);
       ChainSource& own = entries_[rank];
       own.path = map.sources[k];
-      if (k < own_contents) give_content(own, map.sources_content[k]);
+      if (k < own_contents) give_content(own, &map.sources_content[k]);
       pending_.push_back(rank);
       const auto [holder, added] = holders_.try_emplace(own.path, rank);
       // New, or a repeat of an earlier source of this map, which a lookup never reaches.
@@ -173,11 +178,11 @@ class SourceJoin {
     // one that received content.
     if (later_with_content > merged_with_content) covered = map.sources.size();
     for (std::size_t k = 0; k < covered; ++k) {
-      if (!entries_[first + k].has_content) give_content(entries_[first + k], {});
+      if (!entries_[first + k].has_content) give_content(entries_[first + k], nullptr);
     }
   }
 
-  void give_content(ChainSource& entry, std::string_view content) {
+  void give_content(ChainSource& entry, std::string* content) {
     entry.content = content;
     entry.has_content = true;
     ++with_content_;
@@ -192,6 +197,20 @@ class SourceJoin {
     return live;
   }
 
+  static bool all_distinct(std::span<SourceMap* const> chain) {
+    std::vector<SourceMap*> maps(chain.begin(), chain.end());
+    std::sort(maps.begin(), maps.end());
+    return std::adjacent_find(maps.begin(), maps.end()) == maps.end();
+  }
+
+  void take_content(std::string& content, std::string& into) const {
+    if (moves_contents_) {
+      into = std::move(content);
+    } else {
+      into = content;
+    }
+  }
+
   /// Gives the first map the live entries past its own as sources and every content.
   std::vector<uint32_t> finish() {
     SourceMap& first = *chain_[0];
@@ -204,7 +223,8 @@ class SourceJoin {
       if (entry.merged_into != kAlive) continue;
       position[rank] = count++;
       if (entry.has_content) contents.resize(count);
-      if (entry.has_content) contents.back().assign(entry.content);
+      if (entry.has_content && entry.content != nullptr)
+        take_content(*entry.content, contents.back());
       if (rank >= first_rank_[1]) first.sources.emplace_back(entry.path);
     }
     first.sources_content = std::move(contents);

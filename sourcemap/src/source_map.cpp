@@ -16,17 +16,31 @@ uint32_t SourceMap::add_name(std::string_view name) {
   return name_index_.find_or_append(names, name);
 }
 
-Status SourceMap::set_source_content(uint32_t source_index, std::string_view content) {
-  if (source_index >= sources.size()) {
+namespace {
+
+/// Stores `content` (a view copied or a text moved) as the content of source `source_index`.
+template <class Content>
+Status store_content(SourceMap& map, uint32_t source_index, Content&& content) {
+  if (source_index >= map.sources.size()) {
     return SourceMapError{SourceMapErrorKind::SourceIndexOutOfRange, {}};
   }
-  if (source_index < sources_content.size()) {
-    sources_content[source_index].assign(content);
+  if (source_index < map.sources_content.size()) {
+    map.sources_content[source_index] = std::forward<Content>(content);
     return {};
   }
-  sources_content.resize(source_index);
-  sources_content.emplace_back(content);
+  map.sources_content.resize(source_index);
+  map.sources_content.emplace_back(std::forward<Content>(content));
   return {};
+}
+
+}  // namespace
+
+Status SourceMap::set_source_content(uint32_t source_index, std::string_view content) {
+  return store_content(*this, source_index, content);
+}
+
+Status SourceMap::take_source_content(uint32_t source_index, std::string content) {
+  return store_content(*this, source_index, std::move(content));
 }
 
 }  // namespace zenvora::sourcemap

@@ -66,5 +66,22 @@ TEST(JoinChainTables, LeavesTheTablesOfLinkByLinkComposition) {
   }
 }
 
+// The contents are moved out of the later maps; a map that stands twice must still give its
+// contents at both places, as extends copying them does.
+TEST(JoinChainTables, AMapTwiceInTheChainGivesItsContentsAtBothPlaces) {
+  SourceMap first;
+  first.sources = {"a.js"};
+  SourceMap twice;
+  twice.sources = {"b.js", "c.js"};
+  twice.sources_content = {"B", "C"};
+  SourceMap other;
+  other.sources = {"d.js"};
+  other.sources_content = {"D"};
+  SourceMap* const chain[] = {&first, &twice, &other, &twice};
+  join_chain_tables(chain);
+  EXPECT_EQ(first.sources, (Texts{"a.js", "b.js", "c.js", "d.js"}));
+  EXPECT_EQ(first.sources_content, (Texts{"", "B", "C", "D"}));
+}
+
 }  // namespace
 }  // namespace zenvora::sourcemap

@@ -111,7 +111,8 @@ Result<std::vector<record::VlqMap>, NodeApiError> input_records(napi_env env, na
 // instance is made.
 Result<sourcemap::SourceMap, NodeApiError> merged_map(napi_env env, napi_value argument) {
   ZV_ASSIGN_OR_RETURN(auto records, input_records(env, argument));
-  const std::vector<core::VlqMapView> views = core::to_views(records);
+  // The records are not read again, so the maps take their contents over.
+  const std::vector<core::VlqMapView> views = core::to_views_taking_contents(records);
   auto maps = core::build_maps(views);
   if (!maps) return to_node_api_error(std::move(maps).error());
   auto merged = core::compose_chain(std::move(maps).value());

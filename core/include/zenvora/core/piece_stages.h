@@ -1,9 +1,10 @@
 #pragma once
 
 // The stages that split the work on one map over the pool: reading its mappings text in pieces,
-// remapping its entries in ranges and writing its mappings text in pieces. Each gives exactly
-// what the engine's sequential operation gives, and runs that operation itself on the calling
-// thread when the map is too small to be worth sharing out.
+// remapping its entries in ranges and writing its mappings text in pieces; and the JSON document
+// of a large map, escaped in pieces (write_document in pipeline.h). Each
+// gives exactly what the engine's sequential operation gives, and runs that operation itself on the
+// calling thread when the map is too small to be worth sharing out.
 
 #include <string>
 
@@ -15,6 +16,7 @@
 namespace zenvora::core {
 
 /// add_vlq_map of `view` into the fresh `map`, the mappings text decoded in pieces on the pool.
+/// A view's movable contents are moved in after a successful read; a failed read leaves them.
 sourcemap::Status read_map(sourcemap::SourceMap& map, const VlqMapView& view);
 
 /// The mappings step of one link of a chain (remap_mappings), the entries of a large `map`

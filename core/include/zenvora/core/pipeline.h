@@ -60,6 +60,10 @@ Result<std::vector<record::VlqMap>, ReadFailure> read_records(
 /// The views of `records`, in order, borrowing their texts (see to_view).
 std::vector<VlqMapView> to_views(const std::vector<record::VlqMap>& records);
 
+/// As to_views, but each map built from a view takes its record's contents over (see
+/// to_view_taking_contents).
+std::vector<VlqMapView> to_views_taking_contents(std::vector<record::VlqMap>& records);
+
 /// A new map (empty project root) filled from `view` with add_vlq_map; absent offsets read as 0.
 /// Fails with Internal for an engine error and with OutOfMemory when memory runs out.
 MapResult build_map(const VlqMapView& view);
@@ -83,8 +87,13 @@ MapResult merge_maps(std::span<const VlqMapView> views);
 /// in pieces on the pool for a large map.
 sourcemap::EncodedMap encode_map(sourcemap::SourceMap& map);
 
+/// The JSON document of `encoded` (to_json), a large one measured and escaped in pieces on the
+/// pool.
+std::string write_document(const sourcemap::EncodedMap& encoded);
+
 /// Encodes the record's map with encode_map, keeps the result in `last_encoded` and returns
-/// the JSON document text. Fails only with OutOfMemory.
+/// the JSON document text, a large one escaped in pieces on the pool. Fails only with
+/// OutOfMemory.
 Result<std::string, BindingError> encode_document(NativeSourceMap& record);
 
 }  // namespace zenvora::core

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,10 +21,17 @@ struct VlqMapView {
   // them, for callers of the core that place a map at an offset.
   std::optional<int64_t> line_offset;
   std::optional<int64_t> column_offset;
+  // When set, the record's own contents behind `sources_content`, which build_map moves into
+  // the map instead of copying them: the record must need them no more.
+  std::vector<std::optional<std::string>>* movable_contents = nullptr;
 };
 
 /// A view borrowing `record`'s texts: absent lists become empty, absent elements empty texts,
 /// and both offsets are left absent (mergeMaps reads every map at offset 0).
 VlqMapView to_view(const record::VlqMap& record);
+
+/// As to_view, but the map built from the view takes `record`'s contents over (see
+/// VlqMapView::movable_contents).
+VlqMapView to_view_taking_contents(record::VlqMap& record);
 
 }  // namespace zenvora::core

@@ -16,7 +16,9 @@ struct ChainTranslation {
 
 /// Gives `chain[0]` the sources, source contents and names that composing `chain` with extends,
 /// from its last map towards its first, would leave in it, and returns where the last map's
-/// indices land there; the other maps' tables and every map's mappings stay as they are. Costs
+/// indices land there. The contents are moved, not copied, out of the other maps, whose
+/// contents are then left unspecified (copied when a map stands in the chain twice); their
+/// sources and names and every map's mappings stay as they are. Costs
 /// time in proportion to the size of all the tables while neighbouring maps share a project
 /// root (each change of root costs one more pass over the later maps' sources), where one
 /// extends per link costs the size of all tables so far each time. Contents past a map's number

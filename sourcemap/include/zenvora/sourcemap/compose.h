@@ -21,7 +21,8 @@ Status extends(SourceMap& map, SourceMap& previous);
 /// the first would: leaves in `chain[0]` the map that leads from its generated file to the last
 /// map's sources. The tables of all maps are joined once (see join_chain_tables), so the cost is
 /// linear in the size of the chain, where repeated extends cost its square for a chain whose
-/// links each bring new sources. `done_with(i)` is called once map i (i >= 1) is needed no more.
+/// links each bring new sources; the contents of maps 1 and on are moved into `chain[0]` and
+/// left unspecified in them. `done_with(i)` is called once map i (i >= 1) is needed no more.
 /// Fails as extends does; nothing is undone then.
 Status compose_chain(std::span<SourceMap* const> chain,
                      const std::function<void(std::size_t)>& done_with);

@@ -39,6 +39,9 @@ class SourceMap {
   /// it. Fails with SourceIndexOutOfRange, changing nothing, when no such source is stored.
   Status set_source_content(uint32_t source_index, std::string_view content);
 
+  /// As set_source_content, but moves `content` into the table instead of copying it.
+  Status take_source_content(uint32_t source_index, std::string content);
+
  private:
   StringTableIndex source_index_;
   StringTableIndex name_index_;
