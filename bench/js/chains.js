@@ -18,15 +18,18 @@ function makeSources(random, { count, lineCount, extension, wideEvery = 0 }) {
   return files;
 }
 
-/** The bundler's map of `files`, with their contents. */
-function bundleText(files, bundled) {
+/** The map of `file`, made from `files` into `lines`, with the files' contents. */
+function sourceFilesText(file, files, lines) {
   return mapText({
-    file: 'bundle.js',
-    lines: bundled,
+    file,
+    lines,
     sources: files.map((f) => f.path),
     sourcesContent: files.map((f) => f.content),
   });
 }
+
+const bundleText = (files, bundled) => sourceFilesText('bundle.js', files, bundled);
+const transpileText = (files, transpiled) => sourceFilesText('out.js', files, transpiled);
 
 /**
  * A bundler's map over 100 sources with their contents (some holding text above U+00FF) and a
@@ -75,15 +78,6 @@ function threeStepLayouts({ count = 100, lineCount = 600 } = {}) {
   const bundled = bundle(random, [asInput(transpiled)]);
   const minified = minify(random, asInput(bundled), { lineCount: 4, keep: 0.5 });
   return { files, transpiled, bundled, minified };
-}
-
-function transpileText(files, transpiled) {
-  return mapText({
-    file: 'out.js',
-    lines: transpiled,
-    sources: files.map((f) => f.path),
-    sourcesContent: files.map((f) => f.content),
-  });
 }
 
 /** A TypeScript compile of 100 files into one, a bundle of that file, and a minify of the bundle. */
