@@ -239,8 +239,6 @@ napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_c
                           number_array(env, result.ignore_list), texts});
 }
 
-}  // namespace
-
 void release_documents(napi_env env, remap::Tree& tree) {
   for (remap::TreeMap& map : tree.maps) {
     if (map.document->is_released()) continue;
@@ -248,6 +246,8 @@ void release_documents(napi_env env, remap::Tree& tree) {
     map.document->release();
   }
 }
+
+}  // namespace
 
 napi_value json_method(napi_env env, napi_callback_info info) {
   return run_method(env, [&]() -> napi_value {
