@@ -73,9 +73,10 @@ function prebuild() {
   const out = path.join(root, 'prebuilds', 'linux-x64');
   fs.rmSync(out, { recursive: true, force: true });
   fs.mkdirSync(path.join(out, 'licenses'), { recursive: true });
+  const napi = napiVersion();
   const modules = MODULES.map((name) => {
     const built = path.join(root, 'build', 'prebuild', `${name}.node`);
-    const file = path.join(out, `${name}.napi${napiVersion()}.glibc.node`);
+    const file = path.join(out, `${name}.napi${napi}.glibc.node`);
     fs.copyFileSync(built, file);
     const { outside, missing } = classifyLibraries(built);
     if (missing.length > 0) throw new Error(`not found: ${missing.map((l) => l.name).join(' ')}`);
