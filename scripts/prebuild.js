@@ -10,6 +10,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { currentRuntime } = require('../lib/load_addon');
 const { classifyLibraries } = require('./linked_libraries');
 
 const root = path.resolve(__dirname, '..');
@@ -64,7 +65,8 @@ function symbolVersionFloors(files) {
 }
 
 function prebuild() {
-  if (process.platform !== 'linux' || process.arch !== 'x64' || !process.report.getReport().header.glibcVersionRuntime) {
+  const runtime = currentRuntime();
+  if (runtime.folder !== 'linux-x64' || runtime.libc !== 'glibc') {
     throw new Error('npm run prebuild makes the linux-x64 glibc binary: run it there');
   }
   run('cmake', ['--preset', 'prebuild']);
