@@ -10,6 +10,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { currentRuntime } = require('../lib/load_addon');
 const { classifyLibraries } = require('./linked_libraries');
 
 const root = path.resolve(__dirname, '..');
@@ -64,7 +65,8 @@ function symbolVersionFloors(files) {
 }
 
 function prebuild() {
-  if (process.platform !== 'linux' || process.arch !== 'x64' || !process.report.getReport().header.glibcVersionRuntime) {
+  const runtime = currentRuntime();
+  if (runtime.folder !== 'linux-x64' || runtime.libc !== 'glibc') {
     throw new Error('npm run prebuild makes the linux-x64 glibc binary: run it there');
   }
   run('cmake', ['--preset', 'prebuild']);
@@ -73,9 +75,10 @@ function prebuild() {
   const out = path.join(root, 'prebuilds', 'linux-x64');
   fs.rmSync(out, { recursive: true, force: true });
   fs.mkdirSync(path.join(out, 'licenses'), { recursive: true });
+  const napi = napiVersion();
   const modules = MODULES.map((name) => {
     const built = path.join(root, 'build', 'prebuild', `${name}.node`);
-    const file = path.join(out, `${name}.napi${napiVersion()}.glibc.node`);
+    const file = path.join(out, `${name}.napi${napi}.glibc.node`);
     fs.copyFileSync(built, file);
     const { outside, missing } = classifyLibraries(built);
     if (missing.length > 0) throw new Error(`not found: ${missing.map((l) => l.name).join(' ')}`);

@@ -33,6 +33,12 @@ void release_kept_units() {
   if (kept.capacity > kKeptUnits) kept = UnitBuffer{};
 }
 
+napi_value null_value(napi_env env) {
+  napi_value null = nullptr;
+  napi_get_null(env, &null);
+  return null;
+}
+
 }  // namespace
 
 // Taken as UTF-16 and converted here, in pieces on the pool for long texts: V8's own UTF-8
@@ -79,10 +85,11 @@ napi_value optional_string(napi_env env, std::optional<std::string_view> text) {
   return undefined;
 }
 
-napi_value null_value(napi_env env) {
-  napi_value null = nullptr;
-  napi_get_null(env, &null);
-  return null;
+napi_value nullable_strings(napi_env env,
+                            const std::vector<std::optional<std::string_view>>& texts) {
+  return make_array(env, texts.size(), [&](std::size_t i) {
+    return texts[i] ? make_string(env, *texts[i]) : null_value(env);
+  });
 }
 
 napi_value throw_message(napi_env env, const std::string& message) {

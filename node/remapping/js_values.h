@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zenvora/core/out_of_memory.h"
 
@@ -61,8 +62,10 @@ napi_value make_array(napi_env env, std::initializer_list<napi_value> values);
 /// `text` as a JavaScript string, or undefined when there is none.
 napi_value optional_string(napi_env env, std::optional<std::string_view> text);
 
-/// JavaScript null.
-napi_value null_value(napi_env env);
+/// A JavaScript array of `texts`, null where one has no text; nullptr (with an exception pending)
+/// when it cannot be made.
+napi_value nullable_strings(napi_env env,
+                            const std::vector<std::optional<std::string_view>>& texts);
 
 /// Runs a method's `work`, throwing an Error that says memory ran out when it does, so that an
 /// allocation failure never leaves the callback.

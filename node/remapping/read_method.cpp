@@ -15,9 +15,7 @@ void release_document(napi_env env, void* data, void* /*hint*/) {
 }
 
 napi_value group_value(napi_env env, const remap::SourceGroup& group) {
-  napi_value sources = make_array(env, group.sources.size(), [&](std::size_t i) {
-    return group.sources[i] ? make_string(env, *group.sources[i]) : null_value(env);
-  });
+  napi_value sources = nullable_strings(env, group.sources);
   if (sources == nullptr) return nullptr;
   return make_array(env, {optional_string(env, group.source_root), sources});
 }

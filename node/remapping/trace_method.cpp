@@ -130,12 +130,6 @@ napi_value string_array(napi_env env, const std::vector<std::string_view>& texts
   return make_array(env, texts.size(), [&](std::size_t i) { return make_string(env, texts[i]); });
 }
 
-napi_value contents_array(napi_env env, const std::vector<std::optional<std::string_view>>& texts) {
-  return make_array(env, texts.size(), [&](std::size_t i) {
-    return texts[i] ? make_string(env, *texts[i]) : null_value(env);
-  });
-}
-
 napi_value number_array(napi_env env, const std::vector<uint32_t>& numbers) {
   return make_array(env, numbers.size(), [&](std::size_t i) {
     napi_value number = nullptr;
@@ -241,11 +235,9 @@ napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_c
   }
   return make_array(env, {optional_string(env, result.file), mappings,
                           string_array(env, result.names), string_array(env, result.sources),
-                          exclude_content ? undefined : contents_array(env, result.contents),
+                          exclude_content ? undefined : nullable_strings(env, result.contents),
                           number_array(env, result.ignore_list), texts});
 }
-
-}  // namespace
 
 void release_documents(napi_env env, remap::Tree& tree) {
   for (remap::TreeMap& map : tree.maps) {
@@ -254,6 +246,8 @@ void release_documents(napi_env env, remap::Tree& tree) {
     map.document->release();
   }
 }
+
+}  // namespace
 
 napi_value json_method(napi_env env, napi_callback_info info) {
   return run_method(env, [&]() -> napi_value {
