@@ -212,6 +212,11 @@ struct VlqPieceReader::State {
   std::vector<Placement> placements;
   std::size_t placed = 0;
   reading::TextPoint resume;  // where finish() reads on from
+
+  /// Whether piece `index` starts inside a line, after a "," rather than a ";" or the text's start.
+  bool starts_inside_line(std::size_t index) const noexcept {
+    return cuts[index] > 0 && text[cuts[index] - 1] == ',';
+  }
 };
 
 namespace {
@@ -284,7 +289,7 @@ void VlqPieceReader::decode(std::size_t index) {
   // Room for the most segments that real maps pack into the piece; room never written costs
   // address space only.
   piece.segments.reserve((end - begin) / 4 + 16);
-  const bool inside_line = begin > 0 && state_->text[begin - 1] == ',';
+  const bool inside_line = state_->starts_inside_line(index);
   ReadState state{state_->text.data() + begin, state_->text.data() + end,
                   inside_line ? 0 : state_->column_offset};
   PieceSink sink(piece, inside_line);
@@ -303,7 +308,7 @@ void VlqPieceReader::assemble() {
   s.placements.clear();
   for (std::size_t index = 0; index < s.piece_count; ++index) {
     const DecodedPiece& piece = (*s.pieces_store)[index];
-    const bool inside_line = s.cuts[index] > 0 && s.text[s.cuts[index] - 1] == ',';
+    const bool inside_line = s.starts_inside_line(index);
     const int64_t column = inside_line ? running.column : s.column_offset;
     const bool fits = !piece.faulty &&
                       (!inside_line || piece.column.fits(column, kMaxRunningValue)) &&

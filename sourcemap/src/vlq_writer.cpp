@@ -130,17 +130,9 @@ class TextCursor {
   char* limit_ = nullptr;
 };
 
-/// The differences are taken in 64 bits so that every difference of two 32-bit values is exact.
-struct PreviousValues {
-  int64_t source = 0;
-  int64_t original_line = 0;
-  int64_t original_column = 0;
-  int64_t name = 0;
-};
-
 /// Appends `entries` as segments, each followed by a comma; room must have been ensured.
 void put_segments(TextCursor& text, const Mapping* entries, std::size_t count,
-                  int64_t& previous_column, PreviousValues& previous) noexcept {
+                  int64_t& previous_column, VlqRunningValues& previous) noexcept {
   for (const Mapping* entry = entries; entry != entries + count; ++entry) {
     text.put_vlq(entry->generated_column - previous_column);
     previous_column = entry->generated_column;
@@ -164,7 +156,7 @@ void put_segments(TextCursor& text, const Mapping* entries, std::size_t count,
 
 /// Appends lines `first` to `last` (exclusive) of `lines`, sorting each, as they stand in the
 /// whole text: a ";" before every line but line 0, and the running values from `previous` on.
-void put_lines(MappingLines& lines, std::size_t first, std::size_t last, PreviousValues previous,
+void put_lines(MappingLines& lines, std::size_t first, std::size_t last, VlqRunningValues previous,
                std::string& out) {
   const std::size_t entry_count = lines.begin_of(last) - lines.begin_of(first);
   TextCursor text(out, entry_count * kExpectedSegmentBytes + (last - first));
@@ -193,7 +185,7 @@ void put_lines(MappingLines& lines, std::size_t first, std::size_t last, Previou
 }  // namespace
 
 void append_vlq_mappings(SourceMap& map, std::string& out) {
-  put_lines(map.mapping_lines, 0, map.mapping_lines.size(), PreviousValues{}, out);
+  put_lines(map.mapping_lines, 0, map.mapping_lines.size(), VlqRunningValues{}, out);
 }
 
 EncodedMap write_vlq(SourceMap& map) {
@@ -248,9 +240,9 @@ void VlqPieceWriter::prepare(std::size_t piece) {
 }
 
 void VlqPieceWriter::plan() {
-  PreviousValues running;
+  VlqRunningValues running;
   for (std::size_t piece = 0; piece < piece_count(); ++piece) {
-    starts_[piece] = {running.source, running.original_line, running.original_column, running.name};
+    starts_[piece] = running;
     const Leaves& leaves = leaves_[piece];
     if (leaves.has_original) {
       running.source = leaves.source;
@@ -262,10 +254,7 @@ void VlqPieceWriter::plan() {
 }
 
 void VlqPieceWriter::write(std::size_t piece, std::string& out) const {
-  const Start& start = starts_[piece];
-  put_lines(lines_, first_lines_[piece], first_lines_[piece + 1],
-            PreviousValues{start.source, start.original_line, start.original_column, start.name},
-            out);
+  put_lines(lines_, first_lines_[piece], first_lines_[piece + 1], starts_[piece], out);
 }
 
 }  // namespace zenvora::sourcemap

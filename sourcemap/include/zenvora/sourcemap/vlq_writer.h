@@ -17,6 +17,15 @@ void append_vlq_mappings(SourceMap& map, std::string& out);
 /// The mappings text of `map` with copies of its names, sources and contents. Sorts every line.
 EncodedMap write_vlq(SourceMap& map);
 
+/// The running values of the original fields that a segment's differences count from, in 64
+/// bits so that every difference of two 32-bit values is exact.
+struct VlqRunningValues {
+  int64_t source = 0;
+  int64_t original_line = 0;
+  int64_t original_column = 0;
+  int64_t name = 0;
+};
+
 /// Writes the mappings text of a map in pieces of whole lines that can be written at the same
 /// time: each piece starts from the running values that the lines before it leave. The texts of
 /// all pieces, in order, make exactly the text of append_vlq_mappings.
@@ -41,12 +50,6 @@ class VlqPieceWriter {
   void write(std::size_t piece, std::string& out) const;
 
  private:
-  struct Start {
-    int64_t source = 0;
-    int64_t original_line = 0;
-    int64_t original_column = 0;
-    int64_t name = 0;
-  };
   struct Leaves {
     bool has_original = false;
     bool has_name = false;
@@ -58,7 +61,7 @@ class VlqPieceWriter {
 
   MappingLines& lines_;
   std::vector<std::size_t> first_lines_;  // piece i holds lines first_lines_[i] to [i + 1]
-  std::vector<Start> starts_;
+  std::vector<VlqRunningValues> starts_;
   std::vector<Leaves> leaves_;
 };
 
