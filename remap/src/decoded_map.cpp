@@ -7,6 +7,7 @@
 
 #include "json_values.h"
 #include "zenvora/core/piece_stages.h"
+#include "zenvora/sourcemap/result.h"
 
 namespace zenvora::remap {
 namespace {
@@ -240,8 +241,7 @@ Result<DecodedMap, std::string> decode_document(const MapDocument& document,
   out.ignored.resize(total);
   const std::vector<MapPart>& parts = document.parts();
   if (!document.is_index_map()) {
-    VoidResult read = decode_part_mappings(parts[0], std::max(source_slots, total), out.segments);
-    if (!read) return std::move(read).error();
+    ZV_TRY(decode_part_mappings(parts[0], std::max(source_slots, total), out.segments));
     read_part_tables(parts[0], 0, total, out);
     return out;
   }

@@ -94,9 +94,7 @@ Result<std::unique_ptr<MapDocument>, std::string> MapDocument::read(std::string_
   if (error != simdjson::SUCCESS) {
     return std::string("not valid JSON (") + simdjson::error_message(error) + ")";
   }
-  if (VoidResult classified = document->classify(); !classified) {
-    return std::move(classified).error();
-  }
+  ZV_TRY(document->classify());
   // The parser keeps the unescaped strings (most of the text) and an index of the structure.
   document->memory_size_ = 2 * text.size();
   return document;

@@ -7,6 +7,7 @@
 
 #include "zenvora/core/out_of_memory.h"
 #include "zenvora/core/thread_pool.h"
+#include "zenvora/sourcemap/result.h"
 
 namespace zenvora::remap {
 namespace {
@@ -222,7 +223,7 @@ class Tracer {
   Tracer(const Tree& tree, RemapResult& result) : tree_(tree), result_(result) {}
 
   Result<void, TreeError> run() {
-    if (auto leaves = resolve_leaves(); !leaves) return std::move(leaves).error();
+    ZV_TRY(resolve_leaves());
     const SourceMap& root = result_.decoded[0].segments;
     const std::vector<Piece> pieces = cut_pieces(root);
     // Lookups only read the maps, so the pieces are traced at once; the first failure in the
@@ -391,7 +392,7 @@ Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
   }
   decoded.clear();
   result.file = tree.maps[0].document->file();
-  if (auto traced = Tracer(tree, result).run(); !traced) return std::move(traced).error();
+  ZV_TRY(Tracer(tree, result).run());
   release_segments(result);
   return result;
 }

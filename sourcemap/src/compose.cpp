@@ -9,6 +9,7 @@
 #include "closest_entry.h"
 #include "table_import.h"
 #include "zenvora/sourcemap/chain_tables.h"
+#include "zenvora/sourcemap/result.h"
 
 namespace zenvora::sourcemap {
 
@@ -95,11 +96,9 @@ Status compose_chain(std::span<SourceMap* const> chain,
   const auto kept_names = IndexTranslation::unchanged(chain[0]->names.size());
   for (std::size_t index = chain.size() - 1; index-- > 0;) {
     const bool first_link = index + 2 == chain.size();
-    Status status =
-        remap(*chain[index], *chain[index + 1],
-              first_link ? IndexTranslation::through(translation.sources) : kept_sources,
-              first_link ? IndexTranslation::through(translation.names) : kept_names);
-    if (!status.ok()) return status;
+    ZV_TRY(remap(*chain[index], *chain[index + 1],
+                 first_link ? IndexTranslation::through(translation.sources) : kept_sources,
+                 first_link ? IndexTranslation::through(translation.names) : kept_names));
     done_with(index + 1);
   }
   return {};
@@ -114,7 +113,7 @@ Status remap_mappings(SourceMap& map, SourceMap& previous, const IndexTranslatio
     // Each looked-up line is sorted before its first lookup, as find_closest_mapping does.
     if (line < previous.mapping_lines.size()) previous.mapping_lines.ensure_sorted(line);
     const Mapping* found = lookup.find_in_sorted(previous, line, entry.original_column());
-    if (Status status = remap_entry(entry, found, sources, names); !status.ok()) return status;
+    ZV_TRY(remap_entry(entry, found, sources, names));
   }
   return {};
 }
