@@ -3,21 +3,22 @@
 //   zv_core_bench [--data_dir=DIR] [--threads=N] [Google Benchmark flags]
 //
 // DIR defaults to build/bench-data, where `node bench/js/case_files.js` writes the cases.
-// --threads=N limits the pool to N threads for the whole run (tbb::global_control), as a stand-in
-// for a machine of N cores.
+// --threads=N limits the pool to N threads for the whole run (zenvora::core::PoolLimit), as a
+// stand-in for a machine of N cores.
 
 #include <benchmark/benchmark.h>
-#include <tbb/global_control.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "case_texts.h"
 #include "registration.h"
+#include "zenvora/core/thread_pool.h"
 
 namespace {
 
@@ -51,11 +52,8 @@ OwnFlags take_own_flags(int& argc, char** argv) {
 int main(int argc, char** argv) {
   const OwnFlags flags = take_own_flags(argc, argv);
   const std::filesystem::path& data_dir = flags.data_dir;
-  std::unique_ptr<tbb::global_control> limit;
-  if (flags.threads > 0) {
-    limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism,
-                                                  static_cast<std::size_t>(flags.threads));
-  }
+  std::optional<zenvora::core::PoolLimit> limit;
+  if (flags.threads > 0) limit.emplace(static_cast<std::size_t>(flags.threads));
   static const std::vector<zenvora::bench::CaseTexts> cases = zenvora::bench::read_cases(data_dir);
   if (cases.empty()) {
     std::fprintf(stderr, "no cases under %s: run `node bench/js/case_files.js` first\n",

@@ -2,8 +2,6 @@
 // the ratio of the two is the parallel speed-up of the stages that run on the pool.
 
 #include <benchmark/benchmark.h>
-#include <tbb/global_control.h>
-#include <tbb/info.h>
 
 #include <cstdint>
 #include <string>
@@ -20,7 +18,7 @@ namespace {
 
 void bench_read_build(benchmark::State& state, const CaseTexts& texts) {
   const auto threads = static_cast<std::size_t>(state.range(0));
-  const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+  const core::PoolLimit limit(threads);
   for (auto _ : state) {
     auto records = read_records(texts);
     if (!records) return state.SkipWithError("a text is not a valid record");
@@ -45,7 +43,7 @@ void bench_read_build(benchmark::State& state, const CaseTexts& texts) {
 // read and build stages (shared or throttled processors show here first).
 void bench_pool_control(benchmark::State& state) {
   const auto threads = static_cast<std::size_t>(state.range(0));
-  const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+  const core::PoolLimit limit(threads);
   constexpr std::size_t kTasks = 32;
   std::vector<uint64_t> results(kTasks);
   for (auto _ : state) {
@@ -62,7 +60,7 @@ void bench_pool_control(benchmark::State& state) {
 
 // Runs `registered` once on one thread and once on the whole pool.
 void on_one_thread_and_all(benchmark::internal::Benchmark* registered) {
-  const auto all_threads = static_cast<int64_t>(tbb::info::default_concurrency());
+  const auto all_threads = static_cast<int64_t>(core::default_pool_threads());
   registered->ArgName("threads")
       ->Arg(1)
       ->Arg(all_threads)

@@ -11,8 +11,8 @@ namespace zenvora::core {
 
 namespace {
 
-// The pool calls its tasks as const objects, and may copy them: the map is shared, and released
-// when the task runs.
+// The pool calls its tasks as const objects, and std::function copies them: the map is shared,
+// and released when the task runs.
 struct ReleaseTask {
   mutable std::shared_ptr<sourcemap::SourceMap> map;
   void operator()() const { map.reset(); }

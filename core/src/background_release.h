@@ -1,7 +1,6 @@
 #pragma once
 
-#include <tbb/task_group.h>
-
+#include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/source_map.h"
 
 namespace zenvora::core {
@@ -23,7 +22,7 @@ class BackgroundRelease {
   void wait();
 
  private:
-  tbb::task_group group_;
+  TaskGroup group_;
 };
 
 }  // namespace zenvora::core

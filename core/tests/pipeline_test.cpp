@@ -1,7 +1,6 @@
 #include "zenvora/core/pipeline.h"
 
 #include <gtest/gtest.h>
-#include <tbb/global_control.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -249,7 +248,7 @@ TEST(MergeMaps, ResultDoesNotDependOnHowThePoolSplitsTheViews) {
   MapResult on_the_pool = merge_maps(views);
   EXPECT_EQ(encoded(on_the_pool), expected);
   {
-    tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+    PoolLimit one_thread(1);
     MapResult on_one_thread = merge_maps(views);
     EXPECT_EQ(encoded(on_one_thread), expected);
   }
@@ -326,8 +325,8 @@ TEST(MergeMaps, LargeMapsGiveWhatTheSequentialEngineGives) {
 
   for (const int threads : {0, 2, 1}) {
     SCOPED_TRACE(threads);
-    std::optional<tbb::global_control> limit;
-    if (threads > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
+    std::optional<PoolLimit> limit;
+    if (threads > 0) limit.emplace(static_cast<std::size_t>(threads));
     MapResult merged = merge_maps(views);
     ASSERT_TRUE(merged.ok());
     NativeSourceMap record{std::move(merged).value(), std::nullopt};
@@ -419,7 +418,7 @@ TEST(MergeMaps, ConcurrentCallsKeepTheirFailuresApart) {
 
 TEST(MergeMaps, TwoBadViewsFailAlsoWithoutThePool) {
   const VlqMapView views[] = {view_a(), view_of("AA", {"x.js"}), view_of("AAAAC", {"y.js"})};
-  tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+  PoolLimit one_thread(1);
   MapResult merged = merge_maps(views);
   ASSERT_FALSE(merged.ok());
   EXPECT_EQ(merged.error(), kEngineFailure);

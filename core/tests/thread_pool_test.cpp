@@ -1,7 +1,6 @@
 #include "zenvora/core/thread_pool.h"
 
 #include <gtest/gtest.h>
-#include <tbb/global_control.h>
 
 #include <atomic>
 #include <chrono>
@@ -34,7 +33,7 @@ TEST(ParallelForIndex, RunsASingleElementOnTheCallingThread) {
 }
 
 TEST(ParallelForIndex, RunsEverythingOnTheCallingThreadWhenLimitedToOne) {
-  tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+  PoolLimit one_thread(1);
   std::vector<std::thread::id> ran_on(64);
   parallel_for_index(ran_on.size(),
                      [&](std::size_t index) { ran_on[index] = std::this_thread::get_id(); });
@@ -66,6 +65,23 @@ TEST(ParallelForIndex, KeepsASmallInputOnTheCallingThreadInOrder) {
   parallel_for_index(visits.size(), kPoolMinimumBytes,
                      [&](std::size_t index) { visits[index].fetch_add(1); });
   for (const std::atomic<int>& visit : visits) EXPECT_EQ(visit.load(), 1);
+}
+
+TEST(TaskGroup, EveryTaskHasFinishedWhenWaitOrTheDestructorReturns) {
+  std::atomic<int> finished{0};
+  const auto task = [&finished] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished.fetch_add(1);
+  };
+  TaskGroup tasks;
+  for (int i = 0; i < 16; ++i) tasks.run(task);
+  tasks.wait();
+  EXPECT_EQ(finished.load(), 16);
+  {
+    TaskGroup more;
+    for (int i = 0; i < 16; ++i) more.run(task);
+  }
+  EXPECT_EQ(finished.load(), 32);
 }
 
 }  // namespace

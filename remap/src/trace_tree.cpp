@@ -352,15 +352,10 @@ class Tracer {
   std::vector<ResolvedLeaf> leaves_;
 };
 
-void wait_and_delete(tbb::task_group* group) {
-  group->wait();
-  delete group;
-}
-
 /// Hands the decoded maps' segments, no longer needed once traced, to the pool to free while the
 /// result's values are made.
 void release_segments(RemapResult& result) {
-  result.releases = {new tbb::task_group(), wait_and_delete};
+  result.releases = std::make_unique<core::TaskGroup>();
   for (DecodedMap& map : result.decoded) {
     result.releases->run([lines = std::move(map.segments.mapping_lines)] {});
   }

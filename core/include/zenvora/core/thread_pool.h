@@ -1,7 +1,13 @@
 #pragma once
 
+// The parallel runtime: the one place that knows whether the build has a thread pool. With
+// threads (CMake option ZV_THREADS, the default) it runs on oneTBB's process-wide work-stealing
+// pool; without (the WebAssembly build, or ZV_THREADS=OFF) every task runs on the calling thread,
+// in order, and gives the same results.
+
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace zenvora::core {
 
@@ -22,5 +28,42 @@ void parallel_for_index(std::size_t count, std::size_t work_bytes,
 
 /// The number of threads that work on the pool's tasks, the calling thread included.
 std::size_t pool_threads() noexcept;
+
+/// The number of threads the pool has with no limit set: the machine's cores (1 without threads).
+std::size_t default_pool_threads() noexcept;
+
+/// Limits the pool to `threads` threads, the calling thread included, for its lifetime.
+class PoolLimit {
+ public:
+  explicit PoolLimit(std::size_t threads);
+  PoolLimit(const PoolLimit&) = delete;
+  PoolLimit& operator=(const PoolLimit&) = delete;
+  ~PoolLimit();
+
+ private:
+  struct Control;
+  std::unique_ptr<Control> control_;
+};
+
+/// Tasks that run on the pool while the caller carries on (without threads: at once, on the
+/// calling thread). Every task handed over has finished by the time `wait` (or the destructor)
+/// returns. Tasks must not throw.
+class TaskGroup {
+ public:
+  TaskGroup();
+  TaskGroup(const TaskGroup&) = delete;
+  TaskGroup& operator=(const TaskGroup&) = delete;
+  ~TaskGroup();
+
+  /// Starts `task`; may throw std::bad_alloc when memory runs out.
+  void run(std::function<void()> task);
+
+  /// Returns once every task handed over has finished.
+  void wait();
+
+ private:
+  struct Group;
+  std::unique_ptr<Group> group_;
+};
 
 }  // namespace zenvora::core

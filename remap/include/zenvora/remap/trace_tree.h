@@ -1,7 +1,5 @@
 #pragma once
 
-#include <tbb/task_group.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zenvora/core/thread_pool.h"
 #include "zenvora/remap/decoded_map.h"
 #include "zenvora/remap/map_document.h"
 #include "zenvora/sourcemap/source_map.h"
@@ -57,7 +56,7 @@ struct RemapResult {
   std::vector<DecodedMap> decoded;
   /// Releases the decoded maps' segments on the pool while the caller makes its values; waited
   /// for when the result goes.
-  std::unique_ptr<tbb::task_group, void (*)(tbb::task_group*)> releases{nullptr, nullptr};
+  std::unique_ptr<core::TaskGroup> releases;
 };
 
 /// A failure of remap_tree: the index of the map at fault in Tree::maps and what is wrong.

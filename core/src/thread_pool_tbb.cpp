@@ -1,11 +1,15 @@
+// The parallel runtime on oneTBB (ZV_THREADS=ON).
 #include "zenvora/core/thread_pool.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 namespace zenvora::core {
 
@@ -38,5 +42,31 @@ std::size_t pool_threads() noexcept {
   return std::min(arena,
                   tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
 }
+
+std::size_t default_pool_threads() noexcept {
+  return static_cast<std::size_t>(tbb::info::default_concurrency());
+}
+
+struct PoolLimit::Control {
+  tbb::global_control limit;
+};
+
+PoolLimit::PoolLimit(std::size_t threads)
+    : control_(std::make_unique<Control>(
+          Control{{tbb::global_control::max_allowed_parallelism, threads}})) {}
+
+PoolLimit::~PoolLimit() = default;
+
+struct TaskGroup::Group {
+  tbb::task_group tasks;
+};
+
+TaskGroup::TaskGroup() : group_(std::make_unique<Group>()) {}
+
+TaskGroup::~TaskGroup() { wait(); }
+
+void TaskGroup::run(std::function<void()> task) { group_->tasks.run(std::move(task)); }
+
+void TaskGroup::wait() { group_->tasks.wait(); }
 
 }  // namespace zenvora::core
