@@ -161,6 +161,9 @@ compare_documents as_user project
 as_user "node /tmp/package/linked_libraries.js $installed/prebuilds/linux-x64/*.node"
 
 echo "== the same tarball built from source on this machine"
+# A source build compiles simdjson from the npm package that the repository pins, which a user
+# who builds from source installs beside the package.
+simdjson="@nozbe/simdjson@$(node -p "require('./package.json').devDependencies['@nozbe/simdjson']")"
 project="$work/project"
 mkdir -p "$project" "$work/bin"
 printf '#!/bin/sh\necho "$0 $*: an install must not call it" >&2\nexit 97\n' >"$work/bin/apt-get"
@@ -170,7 +173,8 @@ cp "$work/bin/apt-get" "$work/bin/apt"
 write_programs "$project"
 start=$(date +%s%N)
 (cd "$project" && PATH="$work/bin:$PATH" ZENVORA_BUILD_FROM_SOURCE=1 \
-  npm install --offline --no-audit --no-fund --foreground-scripts "$tarball" >"$work/build.log" 2>&1) || {
+  npm install --offline --no-audit --no-fund --foreground-scripts "$simdjson" "$tarball" \
+  >"$work/build.log" 2>&1) || {
   cat "$work/build.log" >&2
   exit 1
 }
