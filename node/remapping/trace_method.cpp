@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __wasm__
+#include <emnapi.h>
+#endif
+
 #include "js_string.h"
 #include "js_values.h"
 #include "read_method.h"
@@ -149,6 +153,14 @@ napi_value uint32_array(napi_env env, const std::vector<uint32_t>& values) {
     return nullptr;
   }
   if (!values.empty()) std::memcpy(data, values.data(), values.size() * sizeof(uint32_t));
+#ifdef __wasm__
+  // emnapi's ArrayBuffer is JavaScript's own memory, apart from the module's: the bytes written
+  // at `data` are copied over.
+  if (!values.empty() && failed(env, emnapi_sync_memory(env, false, &buffer, 0, NAPI_AUTO_LENGTH),
+                                "copying to an ArrayBuffer")) {
+    return nullptr;
+  }
+#endif
   return array;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "fault_messages.h"
+#include "float_chars.h"
 #include "zenvora/record/utf8.h"
 
 namespace zenvora::record {
@@ -199,9 +200,7 @@ Result<JsonNumber, JsonFault> read_number(JsonCursor& cursor) {
   }
   number.text = cursor.since(begin);
   if (number.is_integer) return number;
-  const auto parsed =
-      std::from_chars(number.text.data(), number.text.data() + number.text.size(), number.value);
-  if (parsed.ec == std::errc::result_out_of_range) {
+  if (!read_double(number.text, number.value)) {
     if (overflows(number.text)) return fault_at(kNumberOutOfRange, begin);
     number.value = number.text[0] == '-' ? -0.0 : 0.0;
   }

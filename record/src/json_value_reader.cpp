@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "fault_messages.h"
+#include "float_chars.h"
 #include "record_fields.h"
 
 namespace zenvora::record {
@@ -96,10 +97,7 @@ std::string quoted(std::string_view text) {
 // The shortest text that reads back as `value`, in positional notation with at least one
 // fractional digit ("1.0", "0.5", "-20.0").
 std::string floating_text(double value) {
-  std::array<char, 400> buffer{};
-  const auto written =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-  std::string text(buffer.data(), written.ptr);
+  std::string text = fixed_text(value);
   if (text.find('.') == std::string::npos) text += ".0";
   return text;
 }

@@ -1,6 +1,8 @@
 #include "js_string.h"
 
+#ifndef __wasm__
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -25,7 +27,13 @@ using CreateExternalString = napi_status (*)(napi_env env, Unit* str, std::size_
 
 template <class Unit>
 CreateExternalString<Unit> find_external_string_maker(const char* name) {
+#ifdef __wasm__
+  // A WebAssembly module has no executable to look in, and its memory is not V8's to borrow.
+  (void)name;
+  return nullptr;
+#else
   return reinterpret_cast<CreateExternalString<Unit>>(dlsym(RTLD_DEFAULT, name));
+#endif
 }
 
 // Below this many characters a copy costs less than an external string's bookkeeping.
