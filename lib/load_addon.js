@@ -3,6 +3,10 @@
 // repository's developer build (build/release), then the build that the install step makes from
 // source (build/addon). Then come the prebuilt binaries in prebuilds/<platform>-<arch>/, named
 // `<name>.<tag>...node` with the tags `napi<N>` (needs Node-API N or later) and `glibc` or `musl`.
+// When none of those loads (no binary for this platform), the WebAssembly build does: the
+// developer's build/wasm/<name>.wasm, else prebuilds/wasm32/<name>.wasm, which runs wherever
+// Node.js runs. ZENVORA_FORCE_WASM=1 skips the native files. What loaded is kept per module
+// (loadedBuild; the package's `zenvora-sourcemap/build-info`).
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -10,6 +14,7 @@ const PACKAGE_ROOT = path.resolve(__dirname, '..');
 // The package's main addon; the remapping entry's module is found the same way by its own name.
 const ADDON_NAME = 'zenvora_sourcemap';
 const LOCAL_BUILDS = ['build/release', 'build/addon'];
+const WASM_BUILDS = ['build/wasm', 'prebuilds/wasm32'];
 const LIBC_TAGS = ['glibc', 'musl'];
 
 /** The C library of this Linux process, 'glibc' or 'musl'; null elsewhere. */
@@ -71,6 +76,24 @@ function addonCandidates(root = PACKAGE_ROOT, runtime = currentRuntime(), name =
   return [...local, ...prebuiltCandidates(root, runtime, name)];
 }
 
+/** The WebAssembly files of module `name` under `root` that exist, in the order they are tried. */
+function wasmCandidates(root = PACKAGE_ROOT, name = ADDON_NAME) {
+  return WASM_BUILDS.map((dir) => path.join(root, dir, `${name}.wasm`)).filter((file) => fs.existsSync(file));
+}
+
+/** Whether ZENVORA_FORCE_WASM asks for the WebAssembly build. */
+function wasmForced(env = process.env) {
+  return env.ZENVORA_FORCE_WASM === '1';
+}
+
+// Module name → { kind: 'native' | 'wasm', file }, for every module this process has loaded.
+const loaded = new Map();
+
+/** What was loaded for module `name`: { kind: 'native' | 'wasm', file }, or undefined. */
+function loadedBuild(name = ADDON_NAME) {
+  return loaded.get(name);
+}
+
 function firstLine(error) {
   return String(error.message).split('\n')[0];
 }
@@ -79,21 +102,47 @@ function firstLine(error) {
  * Loads the first candidate of module `name` that loads; throws one error that says what was
  * tried and why.
  */
-function loadAddon(root = PACKAGE_ROOT, name = ADDON_NAME) {
+function loadAddon(root = PACKAGE_ROOT, name = ADDON_NAME, env = process.env) {
   const runtime = currentRuntime();
   const failures = [];
-  for (const file of addonCandidates(root, runtime, name)) {
+  const attempt = (kind, file, load) => {
     try {
-      return require(file);
+      const addon = load(file);
+      loaded.set(name, { kind, file });
+      return addon;
     } catch (error) {
       failures.push(`  ${path.relative(root, file)}: ${firstLine(error)}`);
+      return undefined;
+    }
+  };
+  const forced = wasmForced(env);
+  if (!forced) {
+    for (const file of addonCandidates(root, runtime, name)) {
+      const addon = attempt('native', file, require);
+      if (addon !== undefined) return addon;
     }
   }
-  const tried = failures.length > 0 ? failures.join('\n') : `  no build, and no prebuilt binary for ${runtime.folder}`;
+  for (const file of wasmCandidates(root, name)) {
+    const addon = attempt('wasm', file, (wasm) => require('./wasm_addon').loadWasmAddon(wasm));
+    if (addon !== undefined) return addon;
+  }
+  let tried = failures.join('\n');
+  if (failures.length === 0) {
+    tried = forced ? '  ZENVORA_FORCE_WASM=1, and no WebAssembly build' : `  no build, and no prebuilt binary for ${runtime.folder}`;
+  }
   throw new Error(
     `zenvora-sourcemap: cannot load the native addon\n${tried}\n` +
       'Build it from source: ZENVORA_BUILD_FROM_SOURCE=1 npm rebuild zenvora-sourcemap',
   );
 }
 
-module.exports = { parsePrebuiltName, prebuiltCandidates, addonCandidates, loadAddon, currentRuntime };
+module.exports = {
+  parsePrebuiltName,
+  prebuiltCandidates,
+  addonCandidates,
+  wasmCandidates,
+  wasmForced,
+  loadAddon,
+  loadedBuild,
+  currentRuntime,
+};

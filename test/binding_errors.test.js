@@ -2,6 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { SourceMap } = require('./helpers/addon.js');
+const { notInWasm } = require('./helpers/build.js');
 const foreignAddon = require('./helpers/foreign_addon.js');
 const { bundle, bundleDocument, texts } = require('./helpers/maps.js');
 const { recordlessInstance } = require('./helpers/receivers.js');
@@ -39,7 +40,7 @@ test('instance methods refuse a class object without a record, with the access t
   assert.equal(SourceMap.mergeMaps(texts(bundle)).toString(), bundleDocument);
 });
 
-test('foreign receivers are stopped by the receiver check before the method runs', () => {
+test('foreign receivers are stopped by the receiver check before the method runs', { skip: notInWasm.receiver }, () => {
   for (const receiver of [{}, Object.create(SourceMap.prototype), 1, null, undefined]) {
     for (const { name } of instanceMethods) {
       assert.throws(() => SourceMap.prototype[name].call(receiver), TypeError, name);
@@ -57,7 +58,7 @@ test('an object of the class wrapped by other native code is not taken for an in
   }
 });
 
-test('an object a subclass constructor gives back is tagged only if it holds a record', (t) => {
+test('an object a subclass constructor gives back is tagged only if it holds a record', { skip: notInWasm.foreign }, (t) => {
   const foreign = foreignAddon.load();
   if (!foreign) return t.skip('no C compiler to build the foreign module');
   const external = SourceMap.mergeMaps(texts(bundle)).toExternalSourcemap();

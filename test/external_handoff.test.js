@@ -7,6 +7,7 @@ const { once } = require('node:events');
 const { types } = require('node:util');
 const { Worker } = require('node:worker_threads');
 const { SourceMap } = require('./helpers/addon.js');
+const { notInWasm, wasm } = require('./helpers/build.js');
 const foreignAddon = require('./helpers/foreign_addon.js');
 const maps = require('./helpers/maps.js');
 const { recordlessInstance } = require('./helpers/receivers.js');
@@ -18,7 +19,8 @@ const notOurs = 'External value does not hold a wrapped object of the `SourceMap
 test('an adopted external gives an equal, independent copy', () => {
   const source = SourceMap.mergeMaps(texts(minified, bundle));
   const external = source.toExternalSourcemap();
-  assert.ok(types.isExternal(external));
+  // emnapi's external values are plain objects to V8.
+  if (!wasm) assert.ok(types.isExternal(external));
   const copy = SourceMap.newFromExternalSourcemap(external);
   assert.ok(copy instanceof SourceMap);
   assert.notEqual(copy, source);
@@ -62,7 +64,7 @@ test('values that are not external values are refused', () => {
   });
 });
 
-test('external values of other native code are refused without reading their data', (t) => {
+test('external values of other native code are refused without reading their data', { skip: notInWasm.foreign }, (t) => {
   const foreign = foreignAddon.load();
   if (!foreign) return t.skip('no C compiler to build the foreign module');
   const source = SourceMap.mergeMaps(texts(bundle));
@@ -89,7 +91,7 @@ test('external values of other native code are refused without reading their dat
   assert.equal(source.toString(), maps.bundleDocument);
 });
 
-test('a payload of ours is taken only in the environment that made it', async (t) => {
+test('a payload of ours is taken only in the environment that made it', { skip: notInWasm.foreign }, async (t) => {
   const foreign = foreignAddon.load();
   if (!foreign) return t.skip('no C compiler to build the foreign module');
   // Other native code may pass our payload's address on in an external of its own.
@@ -132,5 +134,6 @@ test('toExternalSourcemap refuses a class object without a record', () => {
     code: 'InvalidArg',
     message: 'Failed to unwrap shared reference of `SourceMap` type from napi value',
   });
-  assert.throws(() => SourceMap.prototype.toExternalSourcemap.call({}), TypeError);
+  // V8 refuses a native method's foreign receiver; the WebAssembly build's method refuses it.
+  assert.throws(() => SourceMap.prototype.toExternalSourcemap.call({}), wasm ? { code: 'InvalidArg' } : TypeError);
 });

@@ -88,7 +88,7 @@ describe('finding the addon', () => {
   });
 
   test('when nothing loads, the error names every file tried and how to build from source', () => {
-    assert.throws(() => loadAddon(root), (error) => {
+    assert.throws(() => loadAddon(root, undefined, {}), (error) => {
       assert.match(error.message, /^zenvora-sourcemap: cannot load the native addon\n/);
       if (process.platform === 'linux' && process.arch === 'x64') {
         assert.match(error.message, /\n {2}prebuilds\/linux-x64\/zenvora_sourcemap\.napi8\.glibc\.node: .*file too short\n/);
@@ -97,8 +97,31 @@ describe('finding the addon', () => {
       return true;
     });
     const empty = fs.mkdtempSync(path.join(os.tmpdir(), 'zenvora-empty-'));
-    assert.throws(() => loadAddon(empty), /no build, and no prebuilt binary for /);
+    assert.throws(() => loadAddon(empty, undefined, {}), /no build, and no prebuilt binary for /);
+    assert.throws(() => loadAddon(empty, undefined, { ZENVORA_FORCE_WASM: '1' }), /ZENVORA_FORCE_WASM=1, and no WebAssembly build/);
     fs.rmSync(empty, { recursive: true });
+  });
+
+  test('the WebAssembly build comes after every native file, or alone when forced', () => {
+    const wasmFiles = ['build/wasm', 'prebuilds/wasm32'].map((dir) => path.join(root, dir, 'zenvora_sourcemap.wasm'));
+    for (const file of wasmFiles) {
+      fs.mkdirSync(path.dirname(file), { recursive: true });
+      fs.writeFileSync(file, 'not a WebAssembly module');
+    }
+    const tried = (env) => {
+      try {
+        loadAddon(root, undefined, env);
+      } catch (error) {
+        return error.message.split('\n').slice(1, -1).map((line) => line.trim().split(':')[0]);
+      }
+      throw new Error('a fake file loaded');
+    };
+    const wasmTried = wasmFiles.map((file) => path.relative(root, file));
+    const native = tried({});
+    assert.deepEqual(native.slice(-2), wasmTried);
+    assert.ok(native.slice(0, -2).every((file) => file.endsWith('.node')), native.join(' '));
+    assert.deepEqual(tried({ ZENVORA_FORCE_WASM: '1' }), wasmTried);
+    for (const file of wasmFiles) fs.rmSync(path.dirname(file), { recursive: true });
   });
 });
 

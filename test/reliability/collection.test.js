@@ -8,6 +8,7 @@ const { test } = require('node:test');
 const v8 = require('node:v8');
 const vm = require('node:vm');
 const { SourceMap } = require('../helpers/addon.js');
+const { notInWasm } = require('../helpers/build.js');
 const { generatedChain } = require('./chains.js');
 
 v8.setFlagsFromString('--expose-gc');
@@ -25,7 +26,7 @@ async function collect() {
   gc();
 }
 
-test('dropped instances and external values are released', async (t) => {
+test('dropped instances and external values are released', { skip: notInWasm.rss }, async (t) => {
   const chain = generatedChain(7, 2, 40);
   const expected = SourceMap.mergeMaps(chain).toString();
   const perRound = Math.max(1, Math.floor(INSTANCES / ROUNDS));

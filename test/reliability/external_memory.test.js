@@ -8,11 +8,12 @@ const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const path = require('node:path');
 const { test } = require('node:test');
+const { notInWasm } = require('../helpers/build.js');
 
 const script = path.join(__dirname, '..', 'helpers', 'drop_large_merges.js');
 const ALLOWANCE_MIB = 512 + Number(process.env.ZV_RELIABILITY_RSS_ALLOWANCE_MIB ?? 0);
 
-test('large results dropped in a loop are collected as their native memory grows', () => {
+test('large results dropped in a loop are collected as their native memory grows', { skip: notInWasm.rss }, () => {
   for (const mode of ['merge', 'copy']) {
     const child = spawnSync(process.execPath, [script, mode], { encoding: 'utf8' });
     assert.equal(child.signal, null, child.stderr);

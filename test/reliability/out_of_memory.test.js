@@ -3,18 +3,22 @@
 // `ulimit -v` to what it uses after start-up plus 1 GiB: each input needs several times that
 // (50 million lines; 20 million sources), so the merge fails with our error, and the process
 // then merges normally. AddressSanitizer reserves terabytes of address space for its shadow
-// memory, so these runs are skipped under it.
+// memory, so these runs are skipped under it. The WebAssembly build's limit is instead its
+// memory's maximum, which the child is given (512 MiB); an address-space limit would only keep V8
+// from reserving that memory.
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const { SourceMap } = require('../helpers/addon.js');
+const { wasm } = require('../helpers/build.js');
 
 const child = path.join(__dirname, '..', 'helpers', 'out_of_memory_child.js');
 const HEADROOM_KIB = 1024 * 1024;
 
 function skipReason() {
+  if (wasm) return null;
   if (!fs.existsSync('/proc/self/status')) return 'needs /proc to measure the address space';
   if (fs.readFileSync('/proc/self/maps', 'utf8').includes('libasan')) {
     return 'AddressSanitizer reserves more address space than any limit would leave';
@@ -25,11 +29,13 @@ function skipReason() {
 /** Runs the child script with `args`, under `limitKib` of address space when given. */
 function runChild(args, limitKib) {
   const command = limitKib ? `ulimit -v ${limitKib} && exec "$0" "$@"` : 'exec "$0" "$@"';
-  return spawnSync('sh', ['-c', command, process.execPath, child, ...args], { encoding: 'utf8' });
+  const env = wasm ? { ...process.env, ZENVORA_WASM_MAXIMUM_MIB: '512' } : process.env;
+  return spawnSync('sh', ['-c', command, process.execPath, child, ...args], { encoding: 'utf8', env });
 }
 
 /** The address-space limit for the runs: what a child uses after start-up, plus the headroom. */
 function childLimitKib() {
+  if (wasm) return null;
   const baseline = runChild(['baseline']);
   assert.equal(baseline.status, 0, baseline.stderr);
   return Number(baseline.stdout) + HEADROOM_KIB;
