@@ -50,6 +50,9 @@ napi_value read_method(napi_env env, napi_callback_info info) {
                "making an external value")) {
       return nullptr;
     }
+    // Counted until traced or collected, where forget_document_memory takes it off again.
+    int64_t unused = 0;
+    napi_adjust_external_memory(env, static_cast<int64_t>(document->memory_size()), &unused);
     document.release();
     if (failed(env, napi_type_tag_object(env, external, &kDocumentTag), "tagging a value")) {
       return nullptr;
