@@ -1,5 +1,7 @@
 #!/usr/bin/env node
-// The package's install step. When a prebuilt binary for this platform loads, it does nothing.
+// The package's install step. When a prebuilt binary for this platform loads, it does nothing;
+// when there is none that loads but the package carries its WebAssembly build, which runs
+// everywhere, it says so and does nothing either.
 // Otherwise, or with ZENVORA_BUILD_FROM_SOURCE=1, it builds the addon alone from source into
 // build/addon (no tests, no benchmarks). It never installs system packages: when a tool or a
 // library is missing it stops with one message that names them and the command to install them.
@@ -7,7 +9,7 @@
 const { spawnSync } = require('node:child_process');
 const os = require('node:os');
 const path = require('node:path');
-const { prebuiltCandidates, currentRuntime } = require('../lib/load_addon');
+const { prebuiltCandidates, currentRuntime, wasmCandidates } = require('../lib/load_addon');
 const { packagesFor, hasDpkg, isInstalled, installCommand } = require('./system_packages');
 
 const root = path.resolve(__dirname, '..');
@@ -60,6 +62,7 @@ function buildAddon() {
 const SYSTEM = {
   env: process.env,
   tryPrebuilt,
+  hasWasm: () => wasmCandidates(root).length > 0,
   hasCommand,
   hasDpkg,
   isInstalled,
@@ -77,6 +80,10 @@ function install(system = SYSTEM) {
   if (system.env.ZENVORA_BUILD_FROM_SOURCE !== '1') {
     const prebuilt = system.tryPrebuilt();
     if (prebuilt.loaded) return;
+    if (system.hasWasm()) {
+      system.log(`${prebuilt.reason}: the WebAssembly build will run (ZENVORA_BUILD_FROM_SOURCE=1 builds a native one)`);
+      return;
+    }
     why = prebuilt.reason;
   }
   const missing = missingPackages(system);

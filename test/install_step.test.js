@@ -128,7 +128,7 @@ describe('finding the addon', () => {
 describe('the install step', () => {
   const ADDON_PACKAGES = packagesFor('addon');
 
-  function stubMachine({ env = {}, prebuilt = { loaded: true }, commands = ['cmake', 'g++', 'make'], dpkg = true, installed = ADDON_PACKAGES }) {
+  function stubMachine({ env = {}, prebuilt = { loaded: true }, wasm = false, commands = ['cmake', 'g++', 'make'], dpkg = true, installed = ADDON_PACKAGES }) {
     const calls = [];
     return {
       calls,
@@ -137,6 +137,7 @@ describe('the install step', () => {
         calls.push(['tryPrebuilt']);
         return prebuilt;
       },
+      hasWasm: () => wasm,
       hasCommand: (name) => commands.includes(name),
       hasDpkg: () => dpkg,
       isInstalled: (name) => installed.includes(name),
@@ -158,6 +159,19 @@ describe('the install step', () => {
       name: 'no prebuilt: the addon is built',
       machine: { prebuilt: NO_PREBUILT },
       calls: [['tryPrebuilt'], ['log', 'no prebuilt binary for linux-arm64: building the addon from source'], ['buildAddon']],
+    },
+    {
+      name: 'no prebuilt but the WebAssembly build: nothing is built, even with no tools',
+      machine: { prebuilt: NO_PREBUILT, wasm: true, commands: [], dpkg: false, installed: [] },
+      calls: [
+        ['tryPrebuilt'],
+        ['log', 'no prebuilt binary for linux-arm64: the WebAssembly build will run (ZENVORA_BUILD_FROM_SOURCE=1 builds a native one)'],
+      ],
+    },
+    {
+      name: 'the WebAssembly build does not stop a forced source build',
+      machine: { env: { ZENVORA_BUILD_FROM_SOURCE: '1' }, wasm: true },
+      calls: [['log', 'ZENVORA_BUILD_FROM_SOURCE=1: building the addon from source'], ['buildAddon']],
     },
     {
       name: 'tools found on PATH count even when dpkg did not install them',
