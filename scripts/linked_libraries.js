@@ -1,22 +1,43 @@
 #!/usr/bin/env node
 // What a shared object loads, as ldd resolves it, sorted into the C and C++ runtimes that every
-// Linux with glibc has, the libraries found in the object's own folder, and the rest.
+// Linux with glibc has, the libraries found in the object's own folder, and the rest. An arm64
+// object is resolved on an x64 machine by the arm64 loader itself under qemu (`ld.so --list`).
 //   node scripts/linked_libraries.js FILE   prints ldd's lines and fails when a library is not
 //                                          found, or found outside FILE's folder and the runtimes
 'use strict';
 const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
 const path = require('node:path');
 
 // glibc (with its loader and the libraries it split out in the past), libstdc++, libgcc.
-const RUNTIME = /^(linux-vdso|ld-linux-x86-64|libc|libm|libpthread|libdl|librt|libstdc\+\+|libgcc_s)\.so/;
+const RUNTIME = /^(linux-vdso|ld-linux-x86-64|ld-linux-aarch64|libc|libm|libpthread|libdl|librt|libstdc\+\+|libgcc_s)\.so/;
+
+/** The command that lists what `file` loads, as [command, args]: ldd, or arm64's loader under qemu. */
+function lddCommand(file) {
+  const header = Buffer.alloc(20);
+  const fd = fs.openSync(file, 'r');
+  fs.readSync(fd, header, 0, header.length, 0);
+  fs.closeSync(fd);
+  const EM_AARCH64 = 183;
+  if (process.arch !== 'arm64' && header.readUInt16LE(18) === EM_AARCH64) {
+    return ['qemu-aarch64-static', ['/lib/ld-linux-aarch64.so.1', '--list', file]];
+  }
+  return ['ldd', [file]];
+}
+
+/** ldd's text for `file`. */
+function lddText(file) {
+  const [command, args] = lddCommand(file);
+  return execFileSync(command, args, { encoding: 'utf8' });
+}
 
 /** ldd's view of `file`: [{ name, path }] with path null for a library that is not found. */
 function lddLines(file) {
-  const text = execFileSync('ldd', [file], { encoding: 'utf8' });
-  return text
+  return lddText(file)
     .split('\n')
     .map((line) => line.trim())
-    .filter((line) => line !== '')
+    // The loader under qemu lists the vDSO by its address alone.
+    .filter((line) => line !== '' && !line.startsWith('('))
     .map((line) => {
       const found = /^(\S+)\s+=>\s+(\S+)/.exec(line);
       if (found) return { name: found[1], path: found[2] === 'not' ? null : found[2] };
@@ -38,11 +59,11 @@ function classifyLibraries(file) {
   return kinds;
 }
 
-module.exports = { classifyLibraries, RUNTIME };
+module.exports = { classifyLibraries, lddText, RUNTIME };
 
 if (require.main === module) {
   const file = process.argv[2];
-  process.stdout.write(execFileSync('ldd', [file], { encoding: 'utf8' }));
+  process.stdout.write(lddText(file));
   const { outside, missing } = classifyLibraries(file);
   const bad = [...missing.map((l) => `${l.name} not found`), ...outside.map((l) => `${l.name} => ${l.path}`)];
   if (bad.length > 0) {
