@@ -11,7 +11,13 @@
 #    (no tests, no benchmarks) without calling apt-get, and gives the same document.
 # The root is kept in build/debian-root between runs; a clean clone makes it from nothing.
 # ZV_CONSUMER_NODE=<node executable> puts another Node.js in the root (npm stays this machine's),
-# and ZV_CONSUMER_ROOT_ONLY=1 leaves out the source build of part 2.
+# and ZV_CONSUMER_ROOT_ONLY=1 leaves out the source build of part 2. ZV_CONSUMER_ARCH=arm64 makes
+# the root an arm64 Debian (debootstrap --foreign, its second stage run under qemu-user-static;
+# give an arm64 node in ZV_CONSUMER_NODE), kept in build/debian-root-arm64. ZV_CONSUMER_WASM_ONLY=1
+# installs the tarball with its native prebuilts taken out: the WebAssembly build must load and
+# give the same documents.
+# The package's runtime dependencies (emnapi's runtime) go into the user's npm cache first, as
+# the registry would give them; the install itself stays offline.
 # Usage: scripts/ci-consumer-install.sh TARBALL REFERENCE REMAP_REFERENCE
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +25,13 @@ cd "$(dirname "$0")/.."
 tarball=$(realpath "$1")
 reference=$(realpath "$2")
 remap_reference=$(realpath "$3")
-root="$PWD/${ZV_DEBIAN_ROOT:-build/debian-root}"
+arch=${ZV_CONSUMER_ARCH:-$(dpkg --print-architecture)}
+case "$arch" in
+  amd64) triplet=x86_64-linux-gnu prebuilds=linux-x64 default_root=build/debian-root ;;
+  arm64) triplet=aarch64-linux-gnu prebuilds=linux-arm64 default_root=build/debian-root-arm64 ;;
+  *) echo "no consumer install for architecture $arch" >&2; exit 1 ;;
+esac
+root="$PWD/${ZV_DEBIAN_ROOT:-$default_root}"
 user=zenvora
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
@@ -61,11 +73,20 @@ make_root() {
   # A run that was killed may have left its /proc mounted there.
   umount "$root/proc" 2>/dev/null || true
   rm -rf "$root"
-  echo "== debootstrap --variant=minbase $codename"
-  debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$root.log" 2>&1 || {
-    cat "$root.log" >&2
-    exit 1
-  }
+  echo "== debootstrap --variant=minbase --arch=$arch $codename"
+  if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+    debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$root.log" 2>&1 || {
+      cat "$root.log" >&2
+      exit 1
+    }
+  else
+    # The second stage runs the root's own programs, through qemu-user-static's binfmt entry.
+    { debootstrap --variant=minbase --arch="$arch" --foreign "$codename" "$root" "$mirror" &&
+      chroot "$root" /debootstrap/debootstrap --second-stage; } >"$root.log" 2>&1 || {
+      cat "$root.log" >&2
+      exit 1
+    }
+  fi
   chroot "$root" useradd --create-home --shell /bin/sh "$user"
   touch "$root/.complete"
 }
@@ -139,18 +160,34 @@ make_root
 copy_node
 mount -t proc proc "$root/proc"
 absent=$(in_root sh -c 'for tool in cc gcc g++ c++ clang cmake make; do command -v $tool; done;
-  ls /usr/lib/x86_64-linux-gnu | grep -E "^lib(tbb|simdjson)" || true')
+  ls /usr/lib/'"$triplet"' | grep -E "^lib(tbb|simdjson)" || true')
 if [ -n "$absent" ]; then
   echo "the root is meant to have no build tools and neither library, but has: $absent" >&2
   exit 1
 fi
 rm -rf "$root/home/$user/project" "$root/tmp/package"
 mkdir -p "$root/tmp/package"
-cp "$tarball" scripts/linked_libraries.js "$root/tmp/package/"
+if [ "${ZV_CONSUMER_WASM_ONLY:-}" = 1 ]; then
+  echo "   the tarball without its native prebuilts"
+  mkdir "$work/unpacked"
+  tar -xzf "$tarball" -C "$work/unpacked"
+  rm -rf "$work/unpacked"/package/prebuilds/linux-*
+  tar -czf "$root/tmp/package/$(basename "$tarball")" -C "$work/unpacked" package
+else
+  cp "$tarball" "$root/tmp/package/"
+fi
+cp scripts/linked_libraries.js "$root/tmp/package/"
 chmod -R a+rX "$root/tmp/package"
+rm -rf "$root/home/$user/.npm"
+dependencies=$(npm ls --omit=dev --all --parseable | tail -n +2 |
+  xargs -I{} node -p "const p = require('{}/package.json'); p.name + '@' + p.version" | sort -u)
+if [ -n "$dependencies" ]; then
+  # shellcheck disable=SC2086
+  npm cache add --cache "$root/home/$user/.npm" $dependencies >/dev/null
+fi
 as_user 'mkdir project && cd project && npm init -y >/dev/null'
 write_programs "$root/home/$user/project"
-chroot "$root" chown -R "$user:$user" "/home/$user/project"
+chroot "$root" chown -R "$user:$user" "/home/$user/project" "/home/$user/.npm"
 start=$(date +%s%N)
 as_user "cd project && npm install --offline --no-audit --no-fund /tmp/package/$(basename "$tarball")"
 echo "   npm install took $(( ($(date +%s%N) - start) / 1000000 )) ms"
@@ -160,7 +197,18 @@ as_user "test ! -e $installed/build" || {
   exit 1
 }
 compare_documents as_user project
-as_user "node /tmp/package/linked_libraries.js $installed/prebuilds/linux-x64/*.node"
+loaded=$(as_user "cd project && node -p \"require('zenvora-sourcemap/build-info').kind\"")
+if [ "${ZV_CONSUMER_WASM_ONLY:-}" = 1 ]; then
+  expected=wasm
+else
+  expected=native
+  as_user "node /tmp/package/linked_libraries.js $installed/prebuilds/$prebuilds/*.node"
+fi
+if [ "$loaded" != "$expected" ]; then
+  echo "the $expected build was meant to load, but the $loaded build did" >&2
+  exit 1
+fi
+echo "   the $loaded build loaded"
 
 if [ "${ZV_CONSUMER_ROOT_ONLY:-}" = 1 ]; then
   exit 0
