@@ -11,6 +11,7 @@
 // that the module keeps working. Running out of memory is no trap: the module's `new` throws
 // std::bad_alloc, which the module turns into its "Out of memory" error as natively.
 const fs = require('node:fs');
+const { Buffer } = require('node:buffer');
 const { instantiateNapiModuleSync } = require('@emnapi/core');
 const { getDefaultContext } = require('@emnapi/runtime');
 
@@ -77,6 +78,76 @@ function guardedTable(table, exports) {
   return Object.create(WebAssembly.Table.prototype, { get: { value: get } });
 }
 
+const NAPI_OK = 0;
+const NAPI_INVALID_ARG = 1;
+const NAPI_STRING_EXPECTED = 3;
+// NAPI_AUTO_LENGTH, SIZE_MAX of wasm32, as the module passes it.
+const AUTO_LENGTH = 0xffffffff;
+
+/**
+ * The Node-API string functions that emnapi's runtime implements one character at a time (a
+ * 10 MB text took seconds), here over whole blocks of the module's memory with Node's Buffer
+ * codecs, which keep every code unit as Node.js does (lone surrogates and NUL bytes included).
+ * They check their arguments and report errors through emnapi's `context` as emnapi does.
+ */
+function blockStringImports(context, memoryOf) {
+  const bytes = (pointer, length) => Buffer.from(memoryOf().buffer, pointer, length);
+  const writeUint32 = (pointer, value) => new DataView(memoryOf().buffer).setUint32(pointer, value, true);
+
+  /** A string made by `decode(pointer, length)` from `length` units at `pointer` (or up to NUL). */
+  function newString(env, pointer, length, result, unitBytes, decode) {
+    if (!env) return NAPI_INVALID_ARG;
+    const envObject = context.envStore.get(env);
+    envObject.checkGCAccess();
+    pointer >>>= 0;
+    length >>>= 0;
+    result >>>= 0;
+    if ((length !== 0 && !pointer) || !result) return envObject.setLastError(NAPI_INVALID_ARG);
+    if (length === AUTO_LENGTH) {
+      const units = unitBytes === 1 ? new Uint8Array(memoryOf().buffer) : new Uint16Array(memoryOf().buffer);
+      length = units.indexOf(0, pointer / unitBytes) - pointer / unitBytes;
+    } else if (length > 0x7fffffff) {
+      return envObject.setLastError(NAPI_INVALID_ARG);
+    }
+    const value = decode(pointer, length);
+    writeUint32(result, context.addToCurrentScope(value).id);
+    return envObject.clearLastError();
+  }
+
+  return {
+    napi_create_string_latin1: (env, pointer, length, result) =>
+      newString(env, pointer, length, result, 1, (at, count) => bytes(at, count).toString('latin1')),
+    napi_create_string_utf16: (env, pointer, length, result) =>
+      newString(env, pointer, length, result, 2, (at, count) => bytes(at, 2 * count).toString('utf16le')),
+    napi_get_value_string_utf16(env, value, buffer, bufferSize, result) {
+      if (!env) return NAPI_INVALID_ARG;
+      const envObject = context.envStore.get(env);
+      envObject.checkGCAccess();
+      if (!value) return envObject.setLastError(NAPI_INVALID_ARG);
+      buffer >>>= 0;
+      bufferSize >>>= 0;
+      result >>>= 0;
+      const text = context.handleStore.get(value).value;
+      if (typeof text !== 'string') return envObject.setLastError(NAPI_STRING_EXPECTED);
+      if (!buffer) {
+        if (!result) return envObject.setLastError(NAPI_INVALID_ARG);
+        writeUint32(result, text.length);
+      } else if (bufferSize !== 0) {
+        const count = Math.min(text.length, bufferSize - 1);
+        const units = Buffer.from(count < text.length ? text.slice(0, count) : text, 'utf16le');
+        const memory = new Uint8Array(memoryOf().buffer);
+        memory.set(units, buffer);
+        memory[buffer + 2 * count] = 0;
+        memory[buffer + 2 * count + 1] = 0;
+        if (result) writeUint32(result, count);
+      } else if (result) {
+        writeUint32(result, 0);
+      }
+      return envObject.clearLastError();
+    },
+  };
+}
+
 /** The memory limit that ZENVORA_WASM_MAXIMUM_MIB sets, in bytes; 4 GiB without it. */
 function maximumFromEnvironment(env = process.env) {
   const mib = Number(env.ZENVORA_WASM_MAXIMUM_MIB);
@@ -92,13 +163,15 @@ function loadWasmAddon(file, { maximumBytes = maximumFromEnvironment() } = {}) {
   const maximum = Math.max(INITIAL_PAGES, Math.min(MAXIMUM_PAGES, Math.floor(maximumBytes / PAGE_BYTES)));
   const memory = new WebAssembly.Memory({ initial: INITIAL_PAGES, maximum });
   const memoryOf = () => memory;
+  const context = getDefaultContext();
   const { napiModule } = instantiateNapiModuleSync(fs.readFileSync(file), {
-    context: getDefaultContext(),
+    context,
     overwriteImports(imports) {
       imports.env = {
         ...imports.env,
         ...imports.napi,
         ...imports.emnapi,
+        ...blockStringImports(context, memoryOf),
         memory,
         emscripten_notify_memory_growth() {},
         getentropy: (pointer, length) => getentropy(memoryOf, pointer, length),

@@ -56,6 +56,28 @@ test('running out of its memory throws "Out of memory", and the module works on'
   }
 });
 
+test('texts reach the module and come back as the native build gives them, every code unit kept', { skip: noWasm }, () => {
+  const wasm = loadWasmAddon(wasmFile);
+  const native = require('../index.js');
+  const names = ['plain.js', 'caf\u00e9 \u00ff.js', 'nul\u0000byte.js', 'lone \ud800 high.js', 'lone \udfff low.js', 'astral \u{1F600}.js', '\u2028'];
+  const long = 'x'.repeat(100000) + '\u00e9';
+  for (const name of [...names, long]) {
+    const text = JSON.stringify({ version: 3, sources: [name], sourcesContent: [name], names: [name], mappings: 'AAAAA' });
+    // Raw in the text, and escaped as JSON writes it (where the readers refuse a lone surrogate).
+    for (const input of [text, text.replace(/\\u(d[89a-f][0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)))]) {
+      const outcome = ({ SourceMap }) => {
+        try {
+          const merged = SourceMap.mergeMaps([input, input]);
+          return [merged.toString(), merged.toUrl()];
+        } catch (error) {
+          return error.message;
+        }
+      };
+      assert.deepEqual(outcome(wasm), outcome(native), JSON.stringify(input.slice(0, 60)));
+    }
+  }
+});
+
 test('ZENVORA_FORCE_WASM=1 loads the WebAssembly build, and build-info says which build loaded', { skip: noWasm }, () => {
   const program = "const b = require('zenvora-sourcemap/build-info'); console.log(b.kind, b.remapping.kind)";
   const run = (env) =>
