@@ -1,8 +1,9 @@
 'use strict';
 // `npm run bench`: the engine's Google Benchmarks (MB/s of reading and writing VLQ text), the
-// comparison table against @jridgewell/remapping, the breakdown of one call, the parallel
-// scaling of the read and build stages, the peak memory of ours and of the peer, and the cost
-// of inputs made to be costly.
+// comparison table against @jridgewell/remapping, the same for the WebAssembly build (built by
+// `cmake --preset wasm` or `npm run prebuild`), the breakdown of one call, the parallel scaling of
+// the read and build stages, the peak memory of ours and of the peer, and the cost of inputs made
+// to be costly.
 
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -42,6 +43,18 @@ function onTwoCores(title, script, args) {
   }
 }
 
+// The fallback where no native prebuilt loads, in a process of its own that loads it
+// (ZENVORA_FORCE_WASM=1); it has no pool, so two cores change only what the peer gets.
+function inWasmBuild(title, prefix) {
+  heading(title);
+  const [command, ...args] = [...prefix, process.execPath, '--expose-gc', `${__dirname}/wasm_compare.js`];
+  try {
+    execFileSync(command, args, { stdio: 'inherit', env: { ...process.env, ZENVORA_FORCE_WASM: '1' } });
+  } catch (error) {
+    console.log(`not run: ${error.message}`);
+  }
+}
+
 async function main() {
   heading('Generating the benchmark inputs');
   ensureCaseFiles();
@@ -52,6 +65,12 @@ async function main() {
   heading('zenvora-sourcemap/remapping against @jridgewell/remapping');
   await compareRemapping();
   onTwoCores('zenvora-sourcemap/remapping against @jridgewell/remapping', 'remapping_compare.js', []);
+  inWasmBuild('The WebAssembly build against @jridgewell/remapping', []);
+  inWasmBuild('The WebAssembly build against @jridgewell/remapping, the process limited to two cores (taskset)', [
+    'taskset',
+    '-c',
+    process.env.ZV_BENCH_TWO_CPUS ?? '0,1',
+  ]);
   heading('Breakdown');
   await breakdown();
   heading('Peak memory');
