@@ -30,7 +30,9 @@ case "$loaded" in
   *) echo "the arm64 prebuilt was meant to load, but this did: $loaded" >&2; exit 1 ;;
 esac
 start=$(date +%s)
-"$node" --test --test-reporter=tap test/merge_maps.test.js test/remapping/*.test.js >build/arm64-tests.tap || {
+# real_build.test.js is left out: rollup, which it runs, has its native part installed for x64 only.
+"$node" --test --test-reporter=tap test/merge_maps.test.js $(ls test/remapping/*.test.js | grep -v real_build) \
+  >build/arm64-tests.tap || {
   cat build/arm64-tests.tap
   exit 1
 }

@@ -18,6 +18,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { currentRuntime } = require('../lib/load_addon');
 const { classifyLibraries, lddText } = require('./linked_libraries');
+const { ensureDevDependencies } = require('./ensure_dev_dependencies');
 
 const root = path.resolve(__dirname, '..');
 // The package's two native modules: the main addon and the remapping entry's.
@@ -177,6 +178,8 @@ function prebuild() {
   if (runtime.folder !== 'linux-x64' || runtime.libc !== 'glibc') {
     throw new Error('npm run prebuild makes its binaries on linux-x64 with glibc: run it there');
   }
+  // emnapi and simdjson's source come from the development dependencies.
+  ensureDevDependencies();
   const all = process.env.ZV_PREBUILD_ALL === '1';
   const skipped = [];
   for (const target of [...NATIVE_TARGETS, WASM_TARGET]) {

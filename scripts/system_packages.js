@@ -13,8 +13,9 @@ function parsePackageList(text) {
     .map((line) => line.trim())
     .filter((line) => line !== '' && !line.startsWith('#'))
     .map((line) => {
-      const [use, names] = line.split(':');
-      return [use.trim(), names.trim().split(/\s+/)];
+      // Only the first colon ends the use: a package name may carry an architecture (name:arm64).
+      const colon = line.indexOf(':');
+      return [line.slice(0, colon).trim(), line.slice(colon + 1).trim().split(/\s+/)];
     });
 }
 

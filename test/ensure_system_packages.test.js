@@ -49,3 +49,13 @@ for (const { name, calls, ...machine } of cases) {
     assert.deepEqual(system.calls, calls);
   });
 }
+
+test('a line of the package list ends its use at the first colon: names may carry an architecture', () => {
+  const { parsePackageList, packagesFor } = require('../scripts/system_packages');
+  const text = '# comment\naddon: cmake g++\ncross: emscripten libtbb-dev:arm64 qemu-user-static\n';
+  assert.deepEqual(parsePackageList(text), [
+    ['addon', ['cmake', 'g++']],
+    ['cross', ['emscripten', 'libtbb-dev:arm64', 'qemu-user-static']],
+  ]);
+  assert.deepEqual(packagesFor('cross', text), ['cmake', 'g++', 'emscripten', 'libtbb-dev:arm64', 'qemu-user-static']);
+});
