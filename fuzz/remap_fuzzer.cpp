@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (std::string_view text : texts) {
     auto read = zenvora::remap::MapDocument::read(text);
     if (!read) {
-      require(!read.error().empty(), "a failed read without a message");
+      require(read.error().out_of_memory || !read.error().message.empty(),
+              "a failed read without a message");
       continue;
     }
     documents.push_back(std::move(read).value());

@@ -19,7 +19,7 @@ using sourcemap::OriginalLocation;
 
 std::unique_ptr<MapDocument> read_ok(std::string_view text) {
   auto read = MapDocument::read(text);
-  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error());
+  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().message);
   return read.ok() ? std::move(read).value() : nullptr;
 }
 
