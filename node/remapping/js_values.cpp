@@ -2,6 +2,7 @@
 
 #include "js_string.h"
 #include "utf16_text.h"
+#include "zenvora/core/binding_error.h"
 
 namespace zenvora::remapping {
 
@@ -32,6 +33,9 @@ UnitBuffer& kept_units(std::size_t count) {
 void release_kept_units() {
   if (kept.capacity > kKeptUnits) kept = UnitBuffer{};
 }
+
+// Made when the module is loaded, so that reporting that memory ran out allocates nothing.
+const std::string kOutOfMemoryReason = core::BindingError::out_of_memory().reason();
 
 napi_value null_value(napi_env env) {
   napi_value null = nullptr;
@@ -90,6 +94,13 @@ napi_value nullable_strings(napi_env env,
   return make_array(env, texts.size(), [&](std::size_t i) {
     return texts[i] ? make_string(env, *texts[i]) : null_value(env);
   });
+}
+
+napi_value throw_out_of_memory(napi_env env) noexcept {
+  bool pending = false;
+  napi_is_exception_pending(env, &pending);
+  if (!pending) napi_throw_error(env, "GenericFailure", kOutOfMemoryReason.c_str());
+  return nullptr;
 }
 
 napi_value throw_message(napi_env env, const std::string& message) {

@@ -67,14 +67,15 @@ napi_value optional_string(napi_env env, std::optional<std::string_view> text);
 napi_value nullable_strings(napi_env env,
                             const std::vector<std::optional<std::string_view>>& texts);
 
-/// Runs a method's `work`, throwing an Error that says memory ran out when it does, so that an
+/// Throws the GenericFailure "[Zenvora-SourceMap] Out of memory" that mergeMaps throws, unless
+/// an exception is pending already; returns nullptr for the callback to hand back.
+napi_value throw_out_of_memory(napi_env env) noexcept;
+
+/// Runs a method's `work`, throwing the out-of-memory Error when memory runs out, so that an
 /// allocation failure never leaves the callback.
 template <class Work>
 napi_value run_method(napi_env env, Work&& work) {
-  return core::on_out_of_memory(work, [env] {
-    napi_throw_error(env, "GenericFailure", "zenvora-sourcemap/remapping: out of memory");
-    return static_cast<napi_value>(nullptr);
-  });
+  return core::on_out_of_memory(work, [env] { return throw_out_of_memory(env); });
 }
 
 /// Throws a plain Error with `message`; returns nullptr for the callback to hand back.

@@ -241,9 +241,7 @@ napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_c
 
 void release_documents(napi_env env, remap::Tree& tree) {
   for (remap::TreeMap& map : tree.maps) {
-    if (map.document->is_released()) continue;
-    forget_document_memory(env, *map.document);
-    map.document->release();
+    if (map.document != nullptr) release_document(env, *map.document);
   }
 }
 
