@@ -33,6 +33,13 @@ std::span<const Mapping> sorted_line(const SourceMap& map, uint32_t line) {
   return map.mapping_lines.entries(line);
 }
 
+/// The entries of generated line `line` of a decoded map whose lines are sorted.
+std::span<const Mapping> line_at(const DecodedMap& map, uint32_t line) {
+  const auto stored = map.lines.stored_line(line, map.segments.mapping_lines.size());
+  if (!stored) return {};
+  return map.segments.mapping_lines.entries(*stored);
+}
+
 // The root's segments are traced in pieces of this many, in runs of pieces on the pool; each run
 // keeps its own lookup positions, and the output is then built from the pieces in order.
 constexpr std::size_t kPieceSegments = 8192;
@@ -365,8 +372,8 @@ class Tracer {
         return traced;
       }
       map = child.index;
-      const Mapping* found = find_segment(sorted_line(result_.decoded[map].segments, traced.line),
-                                          traced.line, traced.column, memos[map]);
+      const Mapping* found = find_segment(line_at(result_.decoded[map], traced.line), traced.line,
+                                          traced.column, memos[map]);
       if (found == nullptr) return Traced{Traced::Outcome::Dropped};
       if (!found->has_original()) return Traced{Traced::Outcome::Sourceless};
       if (found->has_name()) {
@@ -424,6 +431,8 @@ Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
   }
   decoded.clear();
   result.file = tree.maps[0].document->file();
+  // The output's lines are the root's, stored as the root's are.
+  result.line_runs = result.decoded[0].lines;
   ZV_TRY(Tracer(tree, result).run());
   release_segments(result);
   return result;
