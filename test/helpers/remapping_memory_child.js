@@ -6,6 +6,8 @@
 //   throw: walks whose loader throws; RSS after the first and after the last.
 //   address: documents read and kept alive; address space they add, per document.
 //   cycle: a loader that gives every source the input map again; its error and the peak RSS.
+//   offset: an index map of some 130 bytes whose one section starts at line 2^26; the length of
+//   the result's mappings and the peak RSS.
 const fs = require('node:fs');
 const { remapping, native } = require('./remapping.js');
 
@@ -52,6 +54,11 @@ async function main() {
     const before = status('VmSize');
     const kept = Array.from({ length: 5 }, () => native.read(text));
     return { textMiB: text.length / MiB, perDocumentMiB: (status('VmSize') - before) / kept.length };
+  }
+  if (mode === 'offset') {
+    const section = { offset: { line: 2 ** 26, column: 0 }, map: { version: 3, sources: ['a.js'], names: [], mappings: 'AAAA' } };
+    const { mappings } = remapping(JSON.stringify({ version: 3, sections: [section] }), () => null);
+    return { mappingsLength: mappings.length, peakMiB: status('VmHWM') };
   }
   const small = JSON.stringify({ version: 3, sources: ['a.js'], names: [], mappings: `AAAA${';AAAA'.repeat(100_000)}` });
   let message = 'no error';

@@ -62,9 +62,11 @@ test('a remapping call leaves only its live result counted, whether its walk fai
   assert.equal(results.length, 5);
 });
 
+// Without the accounting RSS grows by about 25 MiB a round, past 2 GiB over the 100 rounds; with
+// it, it levels off a few hundred MiB above the first round, wherever the collector runs.
 test('dropped results are collected: RSS stays bounded over many calls', () => {
   const drop = runChild('drop', '100');
-  assert.ok(drop.peakMiB - drop.firstMiB < 400 + ALLOWANCE_MIB, `RSS ${drop.firstMiB.toFixed(0)} -> ${drop.peakMiB.toFixed(0)} MiB`);
+  assert.ok(drop.peakMiB - drop.firstMiB < 1000 + ALLOWANCE_MIB, `RSS ${drop.firstMiB.toFixed(0)} -> ${drop.peakMiB.toFixed(0)} MiB`);
   const thrown = runChild('throw', '40');
   assert.ok(thrown.peakMiB - thrown.firstMiB < 150 + ALLOWANCE_MIB, `RSS ${thrown.firstMiB.toFixed(0)} -> ${thrown.peakMiB.toFixed(0)} MiB`);
 });
@@ -79,4 +81,11 @@ test('a loader that gives the input map again fails at once, with the chain, in 
   const { message, peakMiB } = runChild('cycle');
   assert.match(message, /the map it gave it higher up.*: the input map → "a\.js" → "a\.js"$/);
   assert.ok(peakMiB < 300 + ALLOWANCE_MIB, `peak RSS ${peakMiB.toFixed(0)} MiB`);
+});
+
+test('an index map whose section starts 2^26 lines down takes memory for its output, not per line', () => {
+  const { mappingsLength, peakMiB } = runChild('offset');
+  assert.equal(mappingsLength, 2 ** 26 + 4);
+  // The output's run of ';' is 64 MiB, read into the JavaScript string it becomes.
+  assert.ok(peakMiB < 600 + ALLOWANCE_MIB, `peak RSS ${peakMiB.toFixed(0)} MiB`);
 });
