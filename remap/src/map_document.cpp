@@ -134,7 +134,11 @@ Result<std::unique_ptr<MapDocument>, ReadError> MapDocument::read(std::string_vi
   simdjson::dom::parser parser = parser_shelf().take(text.size());
   const bool padded = capacity >= text.size() + simdjson::SIMDJSON_PADDING;
   simdjson::dom::element parsed;
-  const auto error = parser.parse(text.data(), text.size(), !padded).get(parsed);
+  // simdjson skips a leading UTF-8 byte order mark, which JSON does not allow; it is refused as
+  // a misplaced character is.
+  const auto error = text.starts_with("\xEF\xBB\xBF")
+                         ? simdjson::TAPE_ERROR
+                         : parser.parse(text.data(), text.size(), !padded).get(parsed);
   if (error == simdjson::MEMALLOC) return ReadError::memory();
   if (error != simdjson::SUCCESS) {
     parser_shelf().give_back(parser);
