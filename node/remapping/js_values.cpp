@@ -108,6 +108,12 @@ napi_value throw_message(napi_env env, const std::string& message) {
   return nullptr;
 }
 
+bool first_argument(napi_env env, napi_callback_info info, napi_value& argument) {
+  std::size_t argc = 1;
+  return !failed(env, napi_get_cb_info(env, info, &argc, &argument, nullptr, nullptr),
+                 "reading the arguments");
+}
+
 bool failed(napi_env env, napi_status status, const char* step) {
   if (status == napi_ok) return false;
   bool pending = false;

@@ -33,6 +33,10 @@ std::optional<std::string> read_string(napi_env env, napi_value value, const cha
 /// A JavaScript string of `text`, or nullptr with an exception pending.
 napi_value make_string(napi_env env, std::string_view text);
 
+/// Sets `argument` to the call's first argument (undefined when there is none); false, with an
+/// exception pending, when the arguments cannot be read.
+bool first_argument(napi_env env, napi_callback_info info, napi_value& argument);
+
 /// Whether a Node-API step failed; when it did and nothing is pending yet, throws an Error
 /// naming the step.
 bool failed(napi_env env, napi_status status, const char* step);

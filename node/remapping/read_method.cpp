@@ -24,12 +24,8 @@ napi_value group_value(napi_env env, const remap::SourceGroup& group) {
 
 napi_value read_method(napi_env env, napi_callback_info info) {
   return run_method(env, [&]() -> napi_value {
-    std::size_t argc = 1;
     napi_value argument = nullptr;
-    if (failed(env, napi_get_cb_info(env, info, &argc, &argument, nullptr, nullptr),
-               "reading the arguments")) {
-      return nullptr;
-    }
+    if (!first_argument(env, info, argument)) return nullptr;
     auto text = read_utf8(env, argument, simdjson::SIMDJSON_PADDING, "the map");
     if (!text) return nullptr;
     auto read =
@@ -78,12 +74,8 @@ void release_document(napi_env env, remap::MapDocument& document) {
 
 napi_value release_method(napi_env env, napi_callback_info info) {
   return run_method(env, [&]() -> napi_value {
-    std::size_t argc = 1;
     napi_value documents = nullptr;
-    if (failed(env, napi_get_cb_info(env, info, &argc, &documents, nullptr, nullptr),
-               "reading the arguments")) {
-      return nullptr;
-    }
+    if (!first_argument(env, info, documents)) return nullptr;
     uint32_t count = 0;
     bool is_array = false;
     if (napi_is_array(env, documents, &is_array) != napi_ok || !is_array ||
