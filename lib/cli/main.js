@@ -1,33 +1,144 @@
 'use strict';
 const path = require('node:path');
-const { UsageError } = require('./errors');
+const { CliError, UsageError, Warnings, oneLine } = require('./errors');
 const { USAGE } = require('./usage');
 const { parseCommandLine } = require('./parse_args');
-const { displayPath, readTextFile, parseMapJson } = require('./read_file');
-const { followTree, describeTree } = require('./follow_tree');
+const { STANDARD_INPUT, displayPath, readTextFile } = require('./read_file');
+const { LocalFiles } = require('./local_files');
+const { findMapComment, encodeReference, withMapComment } = require('./source_mapping_url');
+const { followTree } = require('./follow_tree');
+const { describeTree, summarizeTree } = require('./tree_report');
 const { mergeChain } = require('./merge_chain');
-const { renderMergedMap, renderDocument, writeOutput } = require('./write_output');
+const { checkOrder, checkLostOriginals } = require('./chain_checks');
+const { fillSourcesContent } = require('./sources_content');
+const {
+  dataUrlParts,
+  renderDocument,
+  renderMergedMap,
+  writeOutput,
+  writeFile,
+  writeStandardOutput,
+  replaceFile,
+} = require('./write_output');
 
-/** Reads the named map files, checking that each one is JSON. */
+// Names of generated files, which --follow reads, rather than maps.
+const GENERATED_FILE = /\.(?:[cm]?[jt]sx?|css)$/i;
+
+/** A map named on the command line that is not JSON; a generated file gets a hint. */
+function notJson(file, label, text, error) {
+  const generated = GENERATED_FILE.test(file) || findMapComment(text) !== null;
+  const hint = generated ? `; ${label} looks like a generated file: to follow its comment, use --follow ${label}` : '';
+  return new CliError(`${label} is not valid JSON: ${oneLine(error.message)}${hint}`);
+}
+
+/** Reads the named map files (or standard input for "-"), checking that each one is JSON. */
 function readNamedMaps(files) {
   return files.map((file) => {
-    const label = displayPath(path.resolve(file));
+    const stdin = file === STANDARD_INPUT;
+    const location = path.resolve(stdin ? 'standard input' : file);
+    const label = displayPath(stdin ? STANDARD_INPUT : location);
     const text = readTextFile(file);
-    parseMapJson(text, label);
-    return { label, text };
+    let json;
+    try {
+      json = JSON.parse(text);
+    } catch (error) {
+      throw notJson(file, label, text, error);
+    }
+    if (json === null || typeof json !== 'object') throw new CliError(`${label} is not a JSON object`);
+    return { label, text, json, location };
   });
 }
 
-/** The document of the tree that --follow finds, composed by the remapping entry. */
-function composeFollowed(options) {
-  const outputDir = options.output === undefined ? process.cwd() : path.dirname(path.resolve(options.output));
-  const followed = followTree(options.follow, outputDir, { excludeContent: options.excludeContent });
-  if (!options.quiet) process.stderr.write(describeTree(followed));
-  return renderDocument(followed.map.toString(), options);
+/** Whether `error` is V8's refusal to make a string past its length limit. */
+function isStringLimit(error) {
+  return (
+    error.code === 'ERR_STRING_TOO_LONG' ||
+    (error instanceof RangeError && /Invalid string length/.test(error.message)) ||
+    /Failed to convert native text into a JavaScript string/.test(error.message)
+  );
+}
+
+/** The composed map's JSON text; a map too long for one JavaScript string is a CliError. */
+function documentOf(map) {
+  try {
+    return map.toString();
+  } catch (error) {
+    if (!isStringLimit(error)) throw error;
+    throw new CliError(
+      'the composed map is longer than one JavaScript string can be (2^29 - 24 characters); ' +
+        'without its sources content (--exclude-content) it may fit',
+    );
+  }
+}
+
+/** MAP...: composes the named chain with mergeMaps. */
+function composeChain(options, files, warnings) {
+  const maps = readNamedMaps(options.maps);
+  const first = maps[maps.length - 1];
+  if (options.sourcesContent) first.text = fillSourcesContent(first, files) ?? first.text;
+  const document = documentOf(mergeChain(maps));
+  if (maps.length > 1) {
+    checkOrder(maps, warnings);
+    checkLostOriginals(maps[0], document, warnings);
+  }
+  writeOutput(renderMergedMap(document, options), options.output);
+}
+
+/** Where the map that --follow composes is written: its sources are relative to its folder. */
+function followedMapFile(options) {
+  if (options.write) return path.resolve(options.output ?? `${options.follow}.map`);
+  if (options.inline) return options.follow === STANDARD_INPUT ? path.resolve('-') : path.resolve(options.follow);
+  return path.resolve(options.output ?? '-');
+}
+
+/** --follow FILE: composes the tree of maps found from FILE with the remapping entry. */
+function composeFollowed(options, files) {
+  const mapFile = followedMapFile(options);
+  const followed = followTree(options.follow, files, {
+    outputDir: path.dirname(mapFile),
+    excludeContent: options.excludeContent,
+    sourcesContent: options.sourcesContent,
+  });
+  process.stderr.write(options.quiet ? `${summarizeTree(followed)}\n` : describeTree(followed));
+  const document = documentOf(followed.map);
+  const { start } = followed;
+  if (options.write) {
+    writeFile(mapFile, [document]);
+    const reference = encodeReference(path.relative(path.dirname(start.file), mapFile));
+    if (reference !== start.comment.url) replaceFile(start.file, withMapComment(start.text, start.comment, [reference]));
+  } else if (options.inline) {
+    const parts = withMapComment(start.text, start.comment, dataUrlParts(document));
+    if (options.follow === STANDARD_INPUT) writeStandardOutput(parts);
+    else replaceFile(start.file, parts);
+  } else {
+    writeOutput(renderDocument(document, options), options.output);
+  }
+}
+
+/** Ends the run at once and without a word when a reader of its output goes away (EPIPE). */
+function endOnClosedPipe(stream) {
+  stream.on('error', (error) => {
+    if (error.code !== 'EPIPE') process.stderr.write(`zenvora-merge: ${oneLine(error.message)}\n`);
+    process.exit(1);
+  });
+}
+
+/** The message of a failure and the exit status it ends with. */
+function report(error) {
+  if (error.exitCode === undefined) {
+    const text = isStringLimit(error) ? `a text is longer than one JavaScript string can be: ${error.message}` : error.message;
+    process.stderr.write(`zenvora-merge: ${oneLine(text)}\n`);
+    return 1;
+  }
+  process.stderr.write(`zenvora-merge: ${oneLine(error.message)}\n`);
+  if (error instanceof UsageError) process.stderr.write('Try zenvora-merge --help\n');
+  return error.exitCode;
 }
 
 /** Runs the tool with the arguments after the program name; returns the exit status. */
 function main(argv) {
+  endOnClosedPipe(process.stdout);
+  endOnClosedPipe(process.stderr);
   try {
     const options = parseCommandLine(argv);
     if (options.help) {
@@ -38,17 +149,13 @@ function main(argv) {
       process.stdout.write(`${require('../../package.json').version}\n`);
       return 0;
     }
-    const text =
-      options.follow === undefined
-        ? renderMergedMap(mergeChain(readNamedMaps(options.maps)), options)
-        : composeFollowed(options);
-    writeOutput(text, options.output);
+    const warnings = new Warnings();
+    const files = new LocalFiles(options.root ?? process.cwd(), warnings);
+    if (options.follow === undefined) composeChain(options, files, warnings);
+    else composeFollowed(options, files);
     return 0;
   } catch (error) {
-    if (error.exitCode === undefined) throw error;
-    process.stderr.write(`zenvora-merge: ${error.message}\n`);
-    if (error instanceof UsageError) process.stderr.write('Try zenvora-merge --help\n');
-    return error.exitCode;
+    return report(error);
   }
 }
 
