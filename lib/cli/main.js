@@ -54,7 +54,7 @@ function isStringLimit(error) {
   return (
     error.code === 'ERR_STRING_TOO_LONG' ||
     (error instanceof RangeError && /Invalid string length/.test(error.message)) ||
-    /Failed to convert native text into a JavaScript string/.test(error.message)
+    /Failed to convert native text into a JavaScript string|failed while making a string/.test(error.message)
   );
 }
 
