@@ -9,9 +9,20 @@ const root = path.resolve(__dirname, '..', '..');
 const bin = path.join(root, 'bin', 'zenvora_merge.js');
 const examples = path.join(root, 'examples');
 
-/** Runs the tool with `args` in `cwd`, `input` on its standard input; its status and outputs. */
-function runTool(args, { cwd = root, input, nodeOptions = [] } = {}) {
-  const result = spawnSync(process.execPath, [...nodeOptions, bin, ...args], { cwd, encoding: 'utf8', input });
+/**
+ * Runs the tool with `args` in `cwd`, `input` on its standard input, `nodeOptions` given to
+ * Node.js and `env` added to the environment; its status (null when `timeout` ms ran out) and
+ * outputs.
+ */
+function runTool(args, { cwd = root, input, nodeOptions = [], env = {}, timeout } = {}) {
+  const result = spawnSync(process.execPath, [...nodeOptions, bin, ...args], {
+    cwd,
+    encoding: 'utf8',
+    input,
+    env: { ...process.env, ...env },
+    timeout,
+    maxBuffer: 1 << 30,
+  });
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
