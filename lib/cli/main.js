@@ -71,12 +71,23 @@ function documentOf(map) {
   }
 }
 
+/** What the chain's checks read of a map: a large map's other members are let go. */
+function shapeOf(json, withMappings) {
+  const { file, sources, sourceRoot, mappings } = json;
+  return { file, sources, sourceRoot, mappings: withMappings ? mappings : undefined };
+}
+
 /** MAP...: composes the named chain with mergeMaps. */
 function composeChain(options, files, warnings) {
   const maps = readNamedMaps(options.maps);
   const first = maps[maps.length - 1];
   if (options.sourcesContent) first.text = fillSourcesContent(first, files) ?? first.text;
-  const document = documentOf(mergeChain(maps));
+  maps.forEach((map, i) => {
+    map.json = shapeOf(map.json, i === 0);
+  });
+  const merged = mergeChain(maps);
+  for (const map of maps) map.text = undefined;
+  const document = documentOf(merged);
   if (maps.length > 1) {
     checkOrder(maps, warnings);
     checkLostOriginals(maps[0], document, warnings);
