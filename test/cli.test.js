@@ -296,7 +296,16 @@ describe('failures name the file and exit with 1', () => {
       message: 'bad-vlq.map: GenericFailure: [Zenvora-SourceMap] Internal SourceMap Error',
     },
     { name: 'a generated file without a comment', args: ['--follow', 'plain.js'], message: 'plain.js has no sourceMappingURL comment' },
-    { name: 'a chain that loops', args: ['--follow', 'loop.js'], message: 'loop.js: the chain of maps comes back to this file' },
+    {
+      name: 'a map given to --follow',
+      args: ['--follow', 'good.map'],
+      message: 'good.map has no sourceMappingURL comment: it looks like a map, and maps are named without --follow',
+    },
+    {
+      name: 'a chain that loops',
+      args: ['--follow', 'loop.js'],
+      message: 'loop.js: the chain of maps comes back to this file (loop.js -> loop.js)',
+    },
     { name: 'a comment naming a missing map', args: ['--follow', 'lost.js'], message: 'cannot read gone.map: no such file' },
     { name: 'a corrupt inline map', args: ['--follow', 'bad-inline.js'], message: 'the inline map of bad-inline.js: invalid base64' },
     {

@@ -40,9 +40,9 @@ function namesFileOf(map, next) {
   if (!Array.isArray(sources) || typeof file !== 'string' || file === '') return true;
   const target = path.resolve(path.dirname(next.location), file);
   const folder = path.resolve(path.dirname(map.location), typeof sourceRoot === 'string' ? sourceRoot : '');
-  return sources.some(
-    (source) => typeof source === 'string' && (path.resolve(folder, source) === target || lastName(source) === lastName(file)),
-  );
+  const names = (source) =>
+    typeof source === 'string' && (path.resolve(folder, source) === target || lastName(source) === lastName(file));
+  return sources.some(names);
 }
 
 /**
@@ -53,8 +53,8 @@ function checkOrder(maps, warnings) {
   for (let i = 0; i + 1 < maps.length; i += 1) {
     if (namesFileOf(maps[i], maps[i + 1])) continue;
     warnings.warn(
-      `${maps[i + 1].label} maps ${JSON.stringify(maps[i + 1].json.file)}, which is not among the sources of ` +
-        `${maps[i].label}: are the maps given last transformation first?`,
+      `${maps[i + 1].label} maps ${JSON.stringify(maps[i + 1].json.file)}, which is not among the ` +
+        `sources of ${maps[i].label}: are the maps given last transformation first?`,
     );
   }
 }

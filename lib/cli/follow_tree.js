@@ -18,7 +18,8 @@ function loadRemapping() {
       ...require('../remapping/resolve_uri'),
     };
   } catch (error) {
-    throw new CliError(`cannot load the native module (${oneLine(error.message)}); build it: npm run build`);
+    const reason = oneLine(error.message);
+    throw new CliError(`cannot load the native module (${reason}); build it: npm run build`);
   }
 }
 
@@ -100,19 +101,25 @@ class TreeWalk {
     try {
       target = resolveMapReference(comment.url, local, label);
     } catch (error) {
-      this.warnings.warn(`${error.message}; kept as an original source`, `refused ${comment.url} in ${real}`);
+      const key = `refused ${comment.url} in ${real}`;
+      this.warnings.warn(`${error.message}; kept as an original source`, key);
       return original;
     }
     if (target.dataUrl !== undefined) {
       const inlineLabel = `the inline map of ${label}`;
-      const read = () => ({ label: inlineLabel, text: decodeDataUrl(target.dataUrl, inlineLabel), location: local });
+      const read = () => ({
+        label: inlineLabel,
+        text: decodeDataUrl(target.dataUrl, inlineLabel),
+        location: local,
+      });
       return { map: this.mapNode(`inline:${real}`, read) };
     }
     const mapReal = this.files.locate(target.file, `${label}: sourceMappingURL=${comment.url}`);
     if (mapReal === null) return original;
     const mapText = this.files.read(mapReal, label);
     if (mapText === null) return original;
-    return { map: this.mapNode(mapReal, () => ({ label: displayPath(target.file), text: mapText, location: target.file })) };
+    const read = () => ({ label: displayPath(target.file), text: mapText, location: target.file });
+    return { map: this.mapNode(mapReal, read) };
   }
 
   /** The child of `node` for its source `i`: { map } to follow, or a leaf { name, content }. */
@@ -164,7 +171,9 @@ class TreeWalk {
       if (child.map.state === 'open') {
         const from = stack.findIndex((entry) => entry.node === child.map);
         const chain = [...stack.slice(from).map((entry) => entry.file), child.file].map(displayPath);
-        throw new CliError(`${displayPath(child.file)}: the chain of maps comes back to this file (${chain.join(' -> ')})`);
+        throw new CliError(
+          `${displayPath(child.file)}: the chain of maps comes back to this file (${chain.join(' -> ')})`,
+        );
       }
       this.steps.push({ file: child.file, label: child.map.label, depth: stack.length, shared });
       if (!shared) {
@@ -181,6 +190,7 @@ class TreeWalk {
     order.forEach((node, index) => {
       node.index = index;
     });
+    // A map child is its map's place in `order`; a leaf is [source, content, ignore].
     const children = order.map((node) =>
       node.children.map((child) => (child.map !== undefined ? child.map.index : [child.name, child.content, undefined])),
     );
@@ -194,7 +204,8 @@ class TreeWalk {
       );
     } catch (error) {
       const at = order[error.mapIndex];
-      throw new CliError(at === undefined ? oneLine(error.message) : `${at.label}: ${oneLine(error.message)}`);
+      const message = oneLine(error.message);
+      throw new CliError(at === undefined ? message : `${at.label}: ${message}`);
     }
     return new this.remap.SourceMap(fields, { excludeContent, decodedMappings: false });
   }
@@ -209,26 +220,32 @@ function startOf(startFile, files) {
   // Standard input's comment resolves against the working directory.
   const file = path.resolve(fromStdin ? 'standard input' : startFile);
   const label = displayPath(fromStdin ? STANDARD_INPUT : file);
-  const outsideRoot = (what) => new CliError(`${what} outside the root ${displayPath(files.dir)}: --root sets another`);
+  const outsideRoot = (what) =>
+    new CliError(`${what} outside the root ${displayPath(files.dir)}: --root sets another`);
   if (!fromStdin && !files.holds(file)) throw outsideRoot(`${label} lies`);
   const text = readTextFile(fromStdin ? STANDARD_INPUT : file);
   // The real path, which a source may name again; none for standard input.
   const real = fromStdin ? undefined : fs.realpathSync(file);
   if (real !== undefined && !files.holds(real)) throw outsideRoot(`${label} lies`);
   const comment = findMapComment(text);
-  if (comment === null) throw new CliError(`${label} has no sourceMappingURL comment`);
+  if (comment === null) {
+    const hint = /^\s*\{/.test(text) ? ': it looks like a map, and maps are named without --follow' : '';
+    throw new CliError(`${label} has no sourceMappingURL comment${hint}`);
+  }
   const target = resolveMapReference(comment.url, file, label);
   const start = { file, real, label, text, comment };
   if (target.dataUrl !== undefined) {
     const mapLabel = `the inline map of ${label}`;
-    return { ...start, map: { label: mapLabel, text: decodeDataUrl(target.dataUrl, mapLabel), location: file } };
+    const map = { label: mapLabel, text: decodeDataUrl(target.dataUrl, mapLabel), location: file };
+    return { ...start, map };
   }
   const leadsOutside = `${label}: sourceMappingURL=${comment.url} leads`;
   if (!files.holds(target.file)) throw outsideRoot(leadsOutside);
   const mapText = readTextFile(target.file);
   const mapReal = fs.realpathSync(target.file);
   if (!files.holds(mapReal)) throw outsideRoot(leadsOutside);
-  return { ...start, mapReal, map: { label: displayPath(target.file), text: mapText, location: target.file } };
+  const map = { label: displayPath(target.file), text: mapText, location: target.file };
+  return { ...start, mapReal, map };
 }
 
 /**

@@ -18,7 +18,8 @@ function sourceSubject(mapLabel, written) {
 /** True when `file` is `folder` or lies below it, compared as written. */
 function isWithin(folder, file) {
   const relative = path.relative(folder, file);
-  return relative === '' || (relative !== '..' && !relative.startsWith(`..${path.sep}`) && !path.isAbsolute(relative));
+  if (relative === '') return true;
+  return relative !== '..' && !relative.startsWith(`..${path.sep}`) && !path.isAbsolute(relative);
 }
 
 /** The file's status, or undefined when nothing is there; throws for names stat rejects. */
@@ -47,7 +48,8 @@ class LocalFiles {
   /** The refusal of a file outside the root, as a warning on behalf of `subject`. */
   refuse(file, subject) {
     this.warnings.warn(
-      `${subject}: not read, ${displayPath(file)} lies outside the root ${displayPath(this.dir)} (--root sets it)`,
+      `${subject}: not read, ${displayPath(file)} lies outside the root ${displayPath(this.dir)} ` +
+        '(--root sets it)',
       `refused ${file}`,
     );
   }
@@ -68,11 +70,13 @@ class LocalFiles {
     try {
       status = statOf(file);
     } catch (error) {
-      this.warnings.warn(`${subject}: cannot look at ${displayPath(file)}: ${describeFsError(error)}`, `stat ${file}`);
+      const reason = describeFsError(error);
+      this.warnings.warn(`${subject}: cannot look at ${displayPath(file)}: ${reason}`, `stat ${file}`);
       return null;
     }
     if (status === undefined) {
-      this.warnings.warn(`${subject}: not found, looked for ${displayPath(file)}${this.elsewhere(file, writtenAs)}`, `missing ${file}`);
+      const hint = this.elsewhere(file, writtenAs);
+      this.warnings.warn(`${subject}: not found, looked for ${displayPath(file)}${hint}`, `missing ${file}`);
       return null;
     }
     if (!status.isFile()) return null;
@@ -114,7 +118,8 @@ class LocalFiles {
     try {
       return fs.readFileSync(real, 'utf8');
     } catch (error) {
-      this.warnings.warn(`${subject}: cannot read ${displayPath(real)}: ${describeFsError(error)}`, `read ${real}`);
+      const reason = describeFsError(error);
+      this.warnings.warn(`${subject}: cannot read ${displayPath(real)}: ${reason}`, `read ${real}`);
       return null;
     }
   }

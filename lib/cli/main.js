@@ -11,15 +11,7 @@ const { describeTree, summarizeTree } = require('./tree_report');
 const { mergeChain } = require('./merge_chain');
 const { checkOrder, checkLostOriginals } = require('./chain_checks');
 const { fillSourcesContent } = require('./sources_content');
-const {
-  dataUrlParts,
-  renderDocument,
-  renderMergedMap,
-  writeOutput,
-  writeFile,
-  writeStandardOutput,
-  replaceFile,
-} = require('./write_output');
+const output = require('./write_output');
 
 // Names of generated files, which --follow reads, rather than maps.
 const GENERATED_FILE = /\.(?:[cm]?[jt]sx?|css)$/i;
@@ -92,14 +84,15 @@ function composeChain(options, files, warnings) {
     checkOrder(maps, warnings);
     checkLostOriginals(maps[0], document, warnings);
   }
-  writeOutput(renderMergedMap(document, options), options.output);
+  output.writeOutput(output.renderMergedMap(document, options), options.output);
 }
 
-/** Where the map that --follow composes is written: its sources are relative to its folder. */
+/** The file that --follow writes its map to or into; the map's sources are relative to its folder. */
 function followedMapFile(options) {
   if (options.write) return path.resolve(options.output ?? `${options.follow}.map`);
-  if (options.inline) return options.follow === STANDARD_INPUT ? path.resolve('-') : path.resolve(options.follow);
-  return path.resolve(options.output ?? '-');
+  // --inline writes into the generated file; standard output stands in the working directory.
+  if (options.inline && options.follow !== STANDARD_INPUT) return path.resolve(options.follow);
+  return path.resolve(options.output ?? 'standard output');
 }
 
 /** --follow FILE: composes the tree of maps found from FILE with the remapping entry. */
@@ -114,22 +107,29 @@ function composeFollowed(options, files) {
   const document = documentOf(followed.map);
   const { start } = followed;
   if (options.write) {
-    writeFile(mapFile, [document]);
+    output.writeFile(mapFile, [document]);
     const reference = encodeReference(path.relative(path.dirname(start.file), mapFile));
-    if (reference !== start.comment.url) replaceFile(start.file, withMapComment(start.text, start.comment, [reference]));
+    if (reference !== start.comment.url) {
+      output.replaceFile(start.file, withMapComment(start.text, start.comment, [reference]));
+    }
   } else if (options.inline) {
-    const parts = withMapComment(start.text, start.comment, dataUrlParts(document));
-    if (options.follow === STANDARD_INPUT) writeStandardOutput(parts);
-    else replaceFile(start.file, parts);
+    const parts = withMapComment(start.text, start.comment, output.dataUrlParts(document));
+    if (options.follow === STANDARD_INPUT) output.writeStandardOutput(parts);
+    else output.replaceFile(start.file, parts);
   } else {
-    writeOutput(renderDocument(document, options), options.output);
+    output.writeOutput(output.renderDocument(document, options), options.output);
   }
 }
 
-/** Ends the run at once and without a word when a reader of its output goes away (EPIPE). */
+/**
+ * Ends the run at once with 1 when writing to `stream` fails: without a word when its reader went
+ * away (EPIPE, as when piped into head), else with one line on standard error.
+ */
 function endOnClosedPipe(stream) {
   stream.on('error', (error) => {
-    if (error.code !== 'EPIPE') process.stderr.write(`zenvora-merge: ${oneLine(error.message)}\n`);
+    if (error.code !== 'EPIPE' && stream !== process.stderr) {
+      process.stderr.write(`zenvora-merge: cannot write to standard output: ${oneLine(error.message)}\n`);
+    }
     process.exit(1);
   });
 }
