@@ -10,6 +10,8 @@
 # 2. On this machine, the same tarball with ZENVORA_BUILD_FROM_SOURCE=1 builds the addon alone
 #    (no tests, no benchmarks) without calling apt-get, and gives the same document.
 # The root is kept in build/debian-root between runs; a clean clone makes it from nothing.
+# ZV_CONSUMER_NODE=<node executable> puts another Node.js in the root (npm stays this machine's),
+# and ZV_CONSUMER_ROOT_ONLY=1 leaves out the source build of part 2.
 # Usage: scripts/ci-consumer-install.sh TARBALL REFERENCE REMAP_REFERENCE
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,7 +79,7 @@ copy_node() {
     echo "npm is not a link into an npm package folder: $npm_cli" >&2
     exit 1
   fi
-  install -D -m 755 "$(command -v node)" "$root/usr/local/bin/node"
+  install -D -m 755 "${ZV_CONSUMER_NODE:-$(command -v node)}" "$root/usr/local/bin/node"
   rm -rf "$root/usr/local/lib/node_modules/npm"
   mkdir -p "$root/usr/local/lib/node_modules"
   cp -a "$npm_dir" "$root/usr/local/lib/node_modules/npm"
@@ -132,7 +134,7 @@ compare_documents() {
 work=$(mktemp -d)
 trap 'umount "$root/proc" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-echo "== a user installs the tarball in a minimal Debian root"
+echo "== a user installs the tarball in a minimal Debian root, with Node.js $("${ZV_CONSUMER_NODE:-node}" --version)"
 make_root
 copy_node
 mount -t proc proc "$root/proc"
@@ -159,6 +161,10 @@ as_user "test ! -e $installed/build" || {
 }
 compare_documents as_user project
 as_user "node /tmp/package/linked_libraries.js $installed/prebuilds/linux-x64/*.node"
+
+if [ "${ZV_CONSUMER_ROOT_ONLY:-}" = 1 ]; then
+  exit 0
+fi
 
 echo "== the same tarball built from source on this machine"
 # A source build compiles simdjson from the npm package that the repository pins, which a user

@@ -35,7 +35,10 @@ function builtModules() {
 function dynamicSymbols(file) {
   const defined = [];
   const undefinedNames = [];
-  const table = execFileSync('readelf', ['--dyn-syms', '--wide', file], { encoding: 'utf8' });
+  // readelf runs without a sanitizer runtime that the test process may have preloaded.
+  const env = { ...process.env };
+  delete env.LD_PRELOAD;
+  const table = execFileSync('readelf', ['--dyn-syms', '--wide', file], { encoding: 'utf8', env });
   for (const line of table.split('\n')) {
     // Num: Value Size Type Bind Vis Ndx Name
     const fields = line.trim().split(/\s+/);
