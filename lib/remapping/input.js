@@ -15,8 +15,93 @@ function mapInput(map) {
   if (map === null || typeof map !== 'object') {
     throw new Error('not a source map: give an object or a JSON string');
   }
-  if (!map._decodedMemo) return { text: JSON.stringify(map), resolvedSources: undefined };
+  if (!map._decodedMemo) return { text: objectText(map, map.mappings), resolvedSources: undefined };
   return traceMapInput(map);
+}
+
+/**
+ * The JSON text of map object `map` with `mappings` as its mappings. Decoded mappings (arrays
+ * of lines of segments) are written as their VLQ text, which is read natively in pieces on the
+ * pool and is several times shorter than their JSON; a map whose segments are not all well
+ * formed keeps its arrays, so that the native reader names the fault.
+ */
+function objectText(map, mappings) {
+  if (Array.isArray(mappings)) {
+    const encoded = encodeDecoded(mappings, map.sources, map.names);
+    if (encoded !== null) return JSON.stringify({ ...map, mappings: encoded });
+  }
+  return JSON.stringify(map);
+}
+
+const BASE64 = Buffer.from('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/');
+const SEMICOLON = 0x3b;
+const COMMA = 0x2c;
+// The largest field written as VLQ: every difference of two fields then fits in 32 bits.
+const MAX_FIELD = 0x7fffffff;
+
+const isField = (value) => Number.isInteger(value) && value >= 0 && value <= MAX_FIELD;
+
+/**
+ * The VLQ text of decoded `lines`, or null when a line or segment is not well formed: a segment
+ * of other than 1, 4 or 5 fields, a field that is no integer from 0 to 2^31 - 1, or a source or
+ * name index past its list.
+ */
+function encodeDecoded(lines, sources, names = []) {
+  if (!Array.isArray(sources) || !Array.isArray(names)) return null;
+  let out = Buffer.allocUnsafe(1024);
+  let at = 0;
+  const reserve = (bytes) => {
+    if (at + bytes <= out.length) return;
+    const grown = Buffer.allocUnsafe(Math.max(out.length * 2, at + bytes));
+    out.copy(grown, 0, 0, at);
+    out = grown;
+  };
+  const writeValue = (value) => {
+    let vlq = value < 0 ? (-value << 1) | 1 : value << 1;
+    // `>>>` keeps the top bit of a 32-bit value as a number, not a sign.
+    vlq >>>= 0;
+    do {
+      let digit = vlq & 31;
+      vlq >>>= 5;
+      if (vlq > 0) digit |= 32;
+      out[at++] = BASE64[digit];
+    } while (vlq > 0);
+  };
+  let source = 0;
+  let line = 0;
+  let column = 0;
+  let name = 0;
+  for (let l = 0; l < lines.length; l++) {
+    const segments = lines[l];
+    if (!Array.isArray(segments)) return null;
+    reserve(1 + segments.length * 36);
+    if (l > 0) out[at++] = SEMICOLON;
+    let generated = 0;
+    for (let i = 0; i < segments.length; i++) {
+      const segment = segments[i];
+      if (!Array.isArray(segment)) return null;
+      const size = segment.length;
+      if (size !== 1 && size !== 4 && size !== 5) return null;
+      for (let f = 0; f < size; f++) if (!isField(segment[f])) return null;
+      if (i > 0) out[at++] = COMMA;
+      writeValue(segment[0] - generated);
+      generated = segment[0];
+      if (size === 1) continue;
+      if (segment[1] >= sources.length) return null;
+      writeValue(segment[1] - source);
+      writeValue(segment[2] - line);
+      writeValue(segment[3] - column);
+      source = segment[1];
+      line = segment[2];
+      column = segment[3];
+      if (size === 5) {
+        if (segment[4] >= names.length) return null;
+        writeValue(segment[4] - name);
+        name = segment[4];
+      }
+    }
+  }
+  return out.toString('latin1', 0, at);
 }
 
 function traceMapInput(map) {
@@ -37,7 +122,7 @@ function traceMapInput(map) {
     ignoreList: map.ignoreList,
     mappings,
   };
-  return { text: JSON.stringify(fields), resolvedSources: map.resolvedSources };
+  return { text: objectText(fields, mappings), resolvedSources: map.resolvedSources };
 }
 
-module.exports = { mapInput };
+module.exports = { mapInput, encodeDecoded };
