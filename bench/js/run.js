@@ -2,8 +2,7 @@
 // `npm run bench`: the engine's Google Benchmarks (MB/s of reading and writing VLQ text), the
 // comparison tables against @jridgewell/remapping (the remapping entry's also by input size and
 // form), the breakdown of one call, the parallel scaling of the read and build stages, the peak
-// memory of ours and of the peer, and the cost
-// of inputs made to be costly.
+// memory of ours and of the peer, and the cost of inputs made to be costly.
 
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
