@@ -49,8 +49,10 @@ function sizesText() {
   const { size, unpackedSize, files } = tarballSizes();
   const named = (list) => list.map(([name, bytes]) => `\`${name}\` ${kB(bytes)}`).join(', ');
   return (
-    `The prebuilt folder holds ${modules.length + libraries.length} files of ${MB(total)}: the two native ` +
-    `modules (${named(modules)}, stripped) and the libraries they load (${named(libraries)}). The packed ` +
+    `The prebuilt folder holds ${modules.length + libraries.length} files of ${MB(total)} besides the ` +
+    `licences: the two native ` +
+    `modules (${named(modules)}, stripped) and ${libraries.length === 1 ? 'the library' : 'the libraries'} ` +
+    `they load (${named(libraries)}). The packed ` +
     `package is ${kB(size)}, ${files} files of ${MB(unpackedSize)} once unpacked, sources for a build ` +
     'from source included; the drop-in package of `npm run pack-remapping` holds the same files.'
   );
@@ -78,7 +80,7 @@ function speedText() {
   const twoCores = all.find((result) => result.label === 'two cores');
   const allCores = all.find((result) => result.label !== 'two cores');
   if (!allCores) throw new Error(`no results in ${path.relative(root, RESULTS)}: run npm run bench first`);
-  const ms = (value) => (value < 10 ? value.toFixed(2) : value.toFixed(0));
+  const ms = (value) => value.toFixed(value < 10 ? 2 : value < 100 ? 1 : 0);
   const lines = [
     `| Input | Form | zenvora-sourcemap/remapping | @jridgewell/remapping | Peer / ours | ${twoCores ? 'two cores' : ''} |`,
     '|---|---|---|---|---|---|',
