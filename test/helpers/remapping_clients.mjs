@@ -1,19 +1,22 @@
 // A small build with two clients of @jridgewell/remapping, copied into a project's folder and
 // run there, so that each resolves remapping as that project installed it: Babel 7 with a plugin
 // that has a generatorOverride (Babel then composes the input map with remapping), and svelte's
-// compiler through its ES module path with two preprocessors. Prints their maps and which
-// package each client's `@jridgewell/remapping` is, as JSON.
+// compiler through its ES module path with two preprocessors; then the package `ampproject-client`
+// that the test writes, which calls @ampproject/remapping as @angular/build's CommonJS does.
+// Prints their maps and which package each client's remapping is, as JSON.
 import { createRequire } from 'node:module';
 import babel from '@babel/core';
 import { preprocess, compile } from 'svelte/compiler';
 
 const require = createRequire(import.meta.url);
 
-/** The name in the package.json of the `@jridgewell/remapping` that `client` resolves. */
-function remappingOf(client) {
+/** The name in the package.json of the `remapping` package that `client` resolves. */
+function remappingOf(client, remapping = '@jridgewell/remapping') {
   const clientRequire = createRequire(require.resolve(`${client}/package.json`));
-  return clientRequire(clientRequire.resolve('@jridgewell/remapping/package.json')).name;
+  return clientRequire(clientRequire.resolve(`${remapping}/package.json`)).name;
 }
+
+const ampRemapping = require('ampproject-client');
 
 const files = {
   'src/greet.js': 'export function greet(name) {\n  const greeting = `Hello, ${name}!`;\n  return greeting;\n}\n',
@@ -73,8 +76,14 @@ const compiled = compile(preprocessed.code, { filename: 'App.svelte', sourcemap:
 
 process.stdout.write(
   JSON.stringify({
-    remapping: { babel: remappingOf('@babel/core'), svelte: remappingOf('svelte') },
+    remapping: {
+      babel: remappingOf('@babel/core'),
+      svelte: remappingOf('svelte'),
+      ampproject: remappingOf('ampproject-client', '@ampproject/remapping'),
+    },
     babel: babelMaps,
     svelte: [preprocessed.map, compiled.js.map, compiled.css.map],
+    // As @angular/build's esbuild i18n inliner composes its two maps.
+    ampproject: babelMaps.map((map, i) => ampRemapping([compiled.js.map, map], () => null, i % 2 === 0)),
   }),
 );

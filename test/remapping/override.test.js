@@ -21,6 +21,23 @@ function run(command, args, cwd) {
   return result.stdout;
 }
 
+/**
+ * Writes the package `ampproject-client` into `folder`: it depends on @ampproject/remapping as
+ * @angular/build does, and calls it as the CommonJS that TypeScript writes for
+ * `import remapping from '@ampproject/remapping'`.
+ */
+function writeAmpprojectClient(folder, version) {
+  fs.mkdirSync(folder, { recursive: true });
+  const manifest = { name: 'ampproject-client', version: '1.0.0', main: 'index.js', dependencies: { '@ampproject/remapping': version } };
+  fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify(manifest));
+  fs.writeFileSync(
+    path.join(folder, 'index.js'),
+    "const importDefault = (mod) => (mod && mod.__esModule ? mod : { default: mod });\n" +
+      "const remapping_1 = importDefault(require('@ampproject/remapping'));\n" +
+      'module.exports = (...args) => (0, remapping_1.default)(...args);\n',
+  );
+}
+
 /** The maps of the clients' build, run from `folder` (the script is copied there). */
 function buildMaps(folder) {
   const copy = path.join(folder, 'remapping_clients.mjs');
@@ -28,7 +45,7 @@ function buildMaps(folder) {
   return JSON.parse(run(process.execPath, [copy], folder));
 }
 
-test('Babel with a generatorOverride and svelte give the same maps with the package in place of the peer', () => {
+test('Babel with a generatorOverride, svelte and @ampproject/remapping give the same maps with the package in place of the peers', () => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zenvora-override-'));
   const inRepository = fs.mkdtempSync(path.join(root, 'build', 'remapping-clients-'));
   try {
@@ -39,10 +56,22 @@ test('Babel with a generatorOverride and svelte give the same maps with the pack
     const manifest = {
       name: 'override-check',
       private: true,
-      dependencies: { '@babel/core': pinned['@babel/core'], svelte: pinned.svelte },
-      overrides: { '@jridgewell/remapping': `file:../${tarball}` },
+      dependencies: {
+        '@babel/core': pinned['@babel/core'],
+        svelte: pinned.svelte,
+        'ampproject-client': 'file:./ampproject-client',
+      },
+      overrides: {
+        '@jridgewell/remapping': `file:../${tarball}`,
+        // npm resolves a relative path against the folder of a dependency linked from a folder,
+        // as ampproject-client is; from the registry's packages, against the project.
+        '@ampproject/remapping': `file:${path.join(work, tarball)}`,
+      },
     };
     fs.writeFileSync(path.join(project, 'package.json'), JSON.stringify(manifest, null, 2));
+    writeAmpprojectClient(path.join(project, 'ampproject-client'), pinned['@ampproject/remapping']);
+    // In the repository the client finds the peer in the repository's node_modules.
+    writeAmpprojectClient(path.join(inRepository, 'node_modules', 'ampproject-client'), pinned['@ampproject/remapping']);
     // Scripts are skipped: the install step has tests of its own, and without prebuilt modules
     // in the tarball it would build the addon from source.
     run('npm', ['install', '--prefer-offline', '--ignore-scripts', '--no-audit', '--no-fund', '--loglevel=error'], project);
@@ -58,10 +87,12 @@ test('Babel with a generatorOverride and svelte give the same maps with the pack
 
     const ours = buildMaps(project);
     const theirs = buildMaps(inRepository);
-    assert.deepEqual(ours.remapping, { babel: 'zenvora-sourcemap-remapping', svelte: 'zenvora-sourcemap-remapping' });
-    assert.deepEqual(theirs.remapping, { babel: '@jridgewell/remapping', svelte: '@jridgewell/remapping' });
+    const drop = 'zenvora-sourcemap-remapping';
+    assert.deepEqual(ours.remapping, { babel: drop, svelte: drop, ampproject: drop });
+    assert.deepEqual(theirs.remapping, { babel: '@jridgewell/remapping', svelte: '@jridgewell/remapping', ampproject: '@ampproject/remapping' });
     assert.deepStrictEqual(ours.babel, theirs.babel);
     assert.deepStrictEqual(ours.svelte, theirs.svelte);
+    assert.deepStrictEqual(ours.ampproject, theirs.ampproject);
     // Each client composed: Babel's maps lead to the first step's sources, svelte's past both
     // preprocessors to the component.
     for (const map of ours.babel) assert.match(map.sourcesContent[0], /greeting|total/);
