@@ -47,6 +47,7 @@ function buildMaps(folder) {
 
 test('Babel with a generatorOverride, svelte and @ampproject/remapping give the same maps with the package in place of the peers', () => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zenvora-override-'));
+  fs.mkdirSync(path.join(root, 'build'), { recursive: true });
   const inRepository = fs.mkdtempSync(path.join(root, 'build', 'remapping-clients-'));
   try {
     const tarball = path.basename(packRemapping(work));
