@@ -38,6 +38,8 @@ class LocalFiles {
       throw new CliError(`the root ${displayPath(this.dir)} is not a folder: ${describeFsError(error)}`);
     }
     this.warnings = warnings;
+    // Each path looked at -> its real path or null: a source that many maps name is looked at once.
+    this.located = new Map();
   }
 
   /** True when `file`, as written, lies under the root. */
@@ -62,6 +64,15 @@ class LocalFiles {
    * file of that name lies relative to the working directory instead.
    */
   locate(file, subject, writtenAs) {
+    let real = this.located.get(file);
+    if (real === undefined) {
+      real = this.lookAt(file, subject, writtenAs);
+      this.located.set(file, real);
+    }
+    return real;
+  }
+
+  lookAt(file, subject, writtenAs) {
     if (!this.holds(file)) {
       this.refuse(file, subject);
       return null;
