@@ -36,8 +36,8 @@ function readNamedMaps(files) {
     } catch (error) {
       throw notJson(file, label, text, error);
     }
-    if (json === null || typeof json !== 'object') throw new CliError(`${label} is not a JSON object`);
-    return { label, text, json, location };
+    // JSON that is no map is the module's to refuse, with its own message.
+    return { label, text, json: json !== null && typeof json === 'object' ? json : {}, location };
   });
 }
 
@@ -72,8 +72,8 @@ function shapeOf(json, withMappings) {
 /** MAP...: composes the named chain with mergeMaps. */
 function composeChain(options, files, warnings) {
   const maps = readNamedMaps(options.maps);
-  const first = maps[maps.length - 1];
-  if (options.sourcesContent) first.text = fillSourcesContent(first, files) ?? first.text;
+  const firstStep = maps[maps.length - 1];
+  if (options.sourcesContent) firstStep.text = fillSourcesContent(firstStep, files) ?? firstStep.text;
   maps.forEach((map, i) => {
     map.json = shapeOf(map.json, i === 0);
   });
