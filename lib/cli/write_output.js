@@ -49,7 +49,8 @@ function writeFile(file, parts) {
   let fd;
   try {
     fd = fs.openSync(file, 'w');
-    for (const piece of piecesOf(parts)) fs.writeSync(fd, piece);
+    // writeFileSync on a descriptor writes each piece whole, however many writes it takes.
+    for (const piece of piecesOf(parts)) fs.writeFileSync(fd, piece);
   } catch (error) {
     throw writeFailure(file, error);
   } finally {
