@@ -4,6 +4,7 @@
 // reading, decoding and tracing the maps is native.
 const native = require('./native');
 const { resolveUri, resolveSources } = require('./resolve_uri');
+const { mapInput } = require('./input');
 
 // The native texts behind each result, with copies of the values the result was made with:
 // while the result still holds exactly those, its JSON text is written natively.
@@ -86,14 +87,6 @@ function decodedLines([fields, segmentsPerLine]) {
   return lines;
 }
 
-function mapText(map) {
-  if (typeof map === 'string') return map;
-  if (map === null || typeof map !== 'object') {
-    throw new Error("not a source map: give an object or a JSON string");
-  }
-  return JSON.stringify(map);
-}
-
 /**
  * The walk's state: every map read so far in the order met (the native side names a failing
  * map by this order) and the children of each.
@@ -109,15 +102,21 @@ class TreeWalk {
   /** Reads one map: its index in the walk, and its sources as the loader sees them. */
   read(map, mapUrl, label) {
     let read;
+    let input;
     try {
-      read = native.read(mapText(map));
+      input = mapInput(map);
+      read = native.read(input.text);
     } catch (error) {
       throw namedError(label, error);
     }
     const [document, isIndexMap, groups] = read;
-    let sources = groups.flatMap(([sourceRoot, list]) => resolveSources(list, sourceRoot, mapUrl));
-    // An index map is traced as its flattened form, whose sources resolve once more.
-    if (isIndexMap) sources = sources.map((source) => resolveUri(source, ''));
+    // A TraceMap's sources were resolved when it was made, against its own location.
+    let sources = input.resolvedSources;
+    if (sources === undefined) {
+      sources = groups.flatMap(([sourceRoot, list]) => resolveSources(list, sourceRoot, mapUrl));
+      // An index map is traced as its flattened form, whose sources resolve once more.
+      if (isIndexMap) sources = sources.map((source) => resolveUri(source, ''));
+    }
     const index = this.documents.length;
     this.documents.push(document);
     this.children.push(null);
