@@ -1,9 +1,9 @@
 'use strict';
 // `npm run bench`: the engine's Google Benchmarks (MB/s of reading and writing VLQ text), the
-// comparison table against @jridgewell/remapping, the same for the WebAssembly build (built by
-// `cmake --preset wasm` or `npm run prebuild`), the breakdown of one call, the parallel scaling of
-// the read and build stages, the peak memory of ours and of the peer, and the cost of inputs made
-// to be costly.
+// comparison tables against @jridgewell/remapping (the remapping entry's also by input size and
+// form; the WebAssembly build's, built by `cmake --preset wasm` or `npm run prebuild`), the
+// breakdown of one call, the parallel scaling of the read and build stages, the peak memory of
+// ours and of the peer, and the cost of inputs made to be costly.
 
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -11,6 +11,7 @@ const { ensureCaseFiles } = require('./case_files');
 const { ENGINE_BENCH_PATH } = require('./build_dir');
 const { compare } = require('./compare');
 const { compareRemapping } = require('./remapping_compare');
+const { remappingSizes } = require('./remapping_sizes');
 const { breakdown } = require('./breakdown');
 const { peakRss } = require('./peak_rss');
 const { hostileInputs } = require('./hostile_inputs');
@@ -65,6 +66,9 @@ async function main() {
   heading('zenvora-sourcemap/remapping against @jridgewell/remapping');
   await compareRemapping();
   onTwoCores('zenvora-sourcemap/remapping against @jridgewell/remapping', 'remapping_compare.js', []);
+  heading('zenvora-sourcemap/remapping by input size and form');
+  await remappingSizes();
+  onTwoCores('zenvora-sourcemap/remapping by input size and form', 'remapping_sizes.js', ['--two-cores']);
   inWasmBuild('The WebAssembly build against @jridgewell/remapping', []);
   inWasmBuild('The WebAssembly build against @jridgewell/remapping, the process limited to two cores (taskset)', [
     'taskset',
