@@ -27,6 +27,8 @@ function remappingManifest(manifest) {
     os: manifest.os,
     binary: manifest.binary,
     files: manifest.files,
+    // emnapi's runtime, which the WebAssembly build loads with.
+    dependencies: manifest.dependencies,
     // The install step alone: it builds from source where no prebuilt module loads.
     scripts: { install: manifest.scripts.install },
   };

@@ -11,6 +11,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 const { externalMemory } = require('../helpers/external_memory_probe.js');
 const { remapping, native } = require('../helpers/remapping.js');
+const { notInWasm } = require('../helpers/build.js');
 
 const child = path.join(__dirname, '..', 'helpers', 'remapping_memory_child.js');
 const ALLOWANCE_MIB = Number(process.env.ZV_RELIABILITY_RSS_ALLOWANCE_MIB ?? 0);
@@ -26,7 +27,7 @@ function runChild(...args) {
 const map = (mappings, sources = ['a.js']) => JSON.stringify({ version: 3, sources, names: [], mappings });
 const large = map(`AAAA${',CAAC'.repeat(200_000)}`);
 
-test('V8 counts each document from read until it is released, once', (t) => {
+test('V8 counts each document from read until it is released, once', { skip: notInWasm.externalMemory }, (t) => {
   if (externalMemory() === null) return t.skip('no C compiler for the probe module');
   const start = externalMemory();
   const documents = [native.read(large)[0], native.read(large)[0]];
@@ -41,7 +42,7 @@ test('V8 counts each document from read until it is released, once', (t) => {
   assert.equal(externalMemory(), start, 'after a text that is no JSON');
 });
 
-test('a remapping call leaves only its live result counted, whether its walk fails or not', (t) => {
+test('a remapping call leaves only its live result counted, whether its walk fails or not', { skip: notInWasm.externalMemory }, (t) => {
   if (externalMemory() === null) return t.skip('no C compiler for the probe module');
   const start = externalMemory();
   const tree = (file) => (file === 'a.js' ? map(`AAAA${';AACA'.repeat(1000)}`, ['b.js']) : null);
