@@ -1,8 +1,8 @@
 'use strict';
 // `npm run bench`: the engine's Google Benchmarks (MB/s of reading and writing VLQ text), the
-// comparison table against @jridgewell/remapping, the breakdown of one call, the parallel
-// scaling of the read and build stages, the peak memory of ours and of the peer, and the cost
-// of inputs made to be costly.
+// comparison tables against @jridgewell/remapping (each with all cores and with two), the
+// breakdown of one call, the parallel scaling of the read and build stages, the peak memory of
+// ours and of the peer, and the cost of inputs made to be costly.
 
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -27,31 +27,14 @@ function engineBenchmarks() {
   execFileSync(ENGINE_BENCH_PATH, [], { stdio: 'inherit' });
 }
 
-// The same comparison in a process limited to two cores, which the pool follows (oneTBB sizes
-// itself by the CPUs the process may run on): a stand-in for a two-core machine, on which the
-// peer, single-threaded, loses little.
-function onTwoCores(title, script, args) {
-  heading(`${title}, the process limited to two cores (taskset)`);
-  const cpus = process.env.ZV_BENCH_TWO_CPUS ?? '0,1';
-  try {
-    execFileSync('taskset', ['-c', cpus, process.execPath, '--expose-gc', `${__dirname}/${script}`, ...args], {
-      stdio: 'inherit',
-    });
-  } catch (error) {
-    console.log(`not run: ${error.message}`);
-  }
-}
-
 async function main() {
   heading('Generating the benchmark inputs');
   ensureCaseFiles();
   engineBenchmarks();
   heading('Ours against @jridgewell/remapping');
   await compare();
-  onTwoCores('Ours against @jridgewell/remapping', 'compare.js', ['--two-threads', '--no-check']);
   heading('zenvora-sourcemap/remapping against @jridgewell/remapping');
   await compareRemapping();
-  onTwoCores('zenvora-sourcemap/remapping against @jridgewell/remapping', 'remapping_compare.js', []);
   heading('Breakdown');
   await breakdown();
   heading('Peak memory');
