@@ -1,5 +1,6 @@
 #include "zenvora/sourcemap/string_table.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "zenvora/sourcemap/text_hash.h"
@@ -100,10 +101,22 @@ void StringTableIndex::catch_up(const std::vector<std::string>& table) {
   }
 }
 
+void StringTableIndex::reserve(const std::vector<std::string>& table, std::size_t count) {
+  catch_up(table);
+  std::size_t slot_count = std::max(kMinimumSlots, slots_.size());
+  while (count * 2 > slot_count) slot_count *= 2;
+  if (slot_count > slots_.size()) rehash(slot_count);
+}
+
 void StringTableIndex::make_room_for_one() {
   if ((used_slots_ + 1) * 2 <= slots_.size()) return;
+  rehash(slots_.empty() ? kMinimumSlots : slots_.size() * 2);
+}
+
+// The indexed entries in `slot_count` slots, a power of two.
+void StringTableIndex::rehash(std::size_t slot_count) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? kMinimumSlots : old.size() * 2, Slot{});
+  slots_.assign(slot_count, Slot{});
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& entry : old) {
     if (entry.position_plus_one == 0) continue;

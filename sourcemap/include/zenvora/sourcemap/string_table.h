@@ -37,6 +37,9 @@ class StringTableIndex {
   /// As find_or_append, but moves `text` into the table when it is appended.
   uint32_t find_or_append_owned(std::vector<std::string>& table, std::string&& text);
 
+  /// Indexes `table` and makes room for it to grow to `count` entries without growing the index.
+  void reserve(const std::vector<std::string>& table, std::size_t count);
+
   /// Whether the index has switched to the keyed hash.
   bool is_keyed() const noexcept { return quick_hash_ == nullptr; }
 
@@ -56,6 +59,7 @@ class StringTableIndex {
   uint32_t index_last(const std::vector<std::string>& table, Found found);
   void catch_up(const std::vector<std::string>& table);
   void make_room_for_one();
+  void rehash(std::size_t slot_count);
   Found find_slot(const std::vector<std::string>& table, std::string_view text);
   std::size_t probe(const std::vector<std::string>& table, std::string_view text, uint32_t hash,
                     std::size_t& steps) const;
