@@ -63,6 +63,23 @@ TEST(StringTableIndex, FindsEveryOneOfManyDistinctTexts) {
   EXPECT_FALSE(index.is_keyed());
 }
 
+// Room made ahead, for a table that other code appended to meanwhile, keeps every answer a scan
+// gives, the first of equal entries included.
+TEST(StringTableIndex, ReservingKeepsTheIndexedEntriesAndThoseAppendedByOtherCode) {
+  StringTableIndex index;
+  Texts table;
+  for (int i = 0; i < 20; ++i) index.find_or_append(table, "a" + std::to_string(i));
+  table.push_back("b");
+  table.push_back("a5");
+  index.reserve(table, 5000);
+  for (int i = 0; i < 4000; ++i) {
+    const std::string text = (i % 2 ? "a" : "c") + std::to_string(i % 100);
+    ASSERT_EQ(index.find_or_append(table, text), scan(table, text)) << text;
+  }
+  EXPECT_EQ(index.find_or_append(table, "a5"), 5u);
+  EXPECT_EQ(index.find_or_append(table, "b"), 20u);
+}
+
 uint64_t same_hash_for_all(std::string_view) noexcept { return 7; }
 
 // Texts that all share one quick hash, as texts made to collide would: the index switches to the
