@@ -73,7 +73,8 @@ TEST(StringTableIndex, ReservingKeepsTheIndexedEntriesAndThoseAppendedByOtherCod
   table.push_back("a5");
   index.reserve(table, 5000);
   for (int i = 0; i < 4000; ++i) {
-    const std::string text = (i % 2 ? "a" : "c") + std::to_string(i % 100);
+    std::string text(i % 2 ? "a" : "c");
+    text.append(std::to_string(i % 100));
     ASSERT_EQ(index.find_or_append(table, text), scan(table, text)) << text;
   }
   EXPECT_EQ(index.find_or_append(table, "a5"), 5u);
