@@ -68,7 +68,8 @@ TEST(StringTableIndex, FindsEveryOneOfManyDistinctTexts) {
 TEST(StringTableIndex, ReservingKeepsTheIndexedEntriesAndThoseAppendedByOtherCode) {
   StringTableIndex index;
   Texts table;
-  for (int i = 0; i < 20; ++i) index.find_or_append(table, "a" + std::to_string(i));
+  for (int i = 0; i < 20; ++i)
+    index.find_or_append(table, std::string("a").append(std::to_string(i)));
   table.push_back("b");
   table.push_back("a5");
   index.reserve(table, 5000);
