@@ -10,6 +10,8 @@
 # 2. On this machine, the same tarball with ZENVORA_BUILD_FROM_SOURCE=1 builds the addon alone
 #    (no tests, no benchmarks) without calling apt-get, and gives the same document.
 # The root is kept in build/debian-root between runs; a clean clone makes it from nothing.
+# ZV_CONSUMER_NODE=<node executable> puts another Node.js in the root (npm stays this machine's),
+# and ZV_CONSUMER_ROOT_ONLY=1 leaves out the source build of part 2.
 # Usage: scripts/ci-consumer-install.sh TARBALL REFERENCE REMAP_REFERENCE
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,7 +79,7 @@ copy_node() {
     echo "npm is not a link into an npm package folder: $npm_cli" >&2
     exit 1
   fi
-  install -D -m 755 "$(command -v node)" "$root/usr/local/bin/node"
+  install -D -m 755 "${ZV_CONSUMER_NODE:-$(command -v node)}" "$root/usr/local/bin/node"
   rm -rf "$root/usr/local/lib/node_modules/npm"
   mkdir -p "$root/usr/local/lib/node_modules"
   cp -a "$npm_dir" "$root/usr/local/lib/node_modules/npm"
@@ -132,7 +134,7 @@ compare_documents() {
 work=$(mktemp -d)
 trap 'umount "$root/proc" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-echo "== a user installs the tarball in a minimal Debian root"
+echo "== a user installs the tarball in a minimal Debian root, with Node.js $("${ZV_CONSUMER_NODE:-node}" --version)"
 make_root
 copy_node
 mount -t proc proc "$root/proc"
@@ -160,7 +162,14 @@ as_user "test ! -e $installed/build" || {
 compare_documents as_user project
 as_user "node /tmp/package/linked_libraries.js $installed/prebuilds/linux-x64/*.node"
 
+if [ "${ZV_CONSUMER_ROOT_ONLY:-}" = 1 ]; then
+  exit 0
+fi
+
 echo "== the same tarball built from source on this machine"
+# A source build compiles simdjson from the npm package that the repository pins, which a user
+# who builds from source installs beside the package.
+simdjson="@nozbe/simdjson@$(node -p "require('./package.json').devDependencies['@nozbe/simdjson']")"
 project="$work/project"
 mkdir -p "$project" "$work/bin"
 printf '#!/bin/sh\necho "$0 $*: an install must not call it" >&2\nexit 97\n' >"$work/bin/apt-get"
@@ -170,7 +179,8 @@ cp "$work/bin/apt-get" "$work/bin/apt"
 write_programs "$project"
 start=$(date +%s%N)
 (cd "$project" && PATH="$work/bin:$PATH" ZENVORA_BUILD_FROM_SOURCE=1 \
-  npm install --offline --no-audit --no-fund --foreground-scripts "$tarball" >"$work/build.log" 2>&1) || {
+  npm install --offline --no-audit --no-fund --foreground-scripts "$simdjson" "$tarball" \
+  >"$work/build.log" 2>&1) || {
   cat "$work/build.log" >&2
   exit 1
 }

@@ -8,7 +8,10 @@
 const fs = require('node:fs');
 const path = require('node:path');
 
-const OUR_FRAME = /\bzenvora::|zenvora_sourcemap\.node|\/(sourcemap|core|node)\/src\//;
+// Our code: a function of our namespace, an address inside either module (simdjson and
+// libstdc++'s templates are compiled into them), or a line of one of our layers' sources.
+const OUR_FRAME =
+  /\bzenvora::|zenvora_(sourcemap|remapping)\.node\b|\/(sourcemap|record|core|remap)\/src\/|\/node\/(src|remapping)\//;
 const NODE_FRAME = /\(\/usr\/(local\/)?bin\/node\+0x|\bv8::|\bnode::|\buv_|\bnapi_/;
 
 /** The leak blocks of one log: the lines from a "leak of" header up to the next blank line. */
@@ -34,23 +37,28 @@ function allocatedByUs(block) {
   return first !== undefined && OUR_FRAME.test(first);
 }
 
-const dir = process.argv[2];
-let failures = 0;
-let nodeLeaks = 0;
-for (const name of fs.readdirSync(dir)) {
-  const text = fs.readFileSync(path.join(dir, name), 'utf8');
-  if (/ERROR: AddressSanitizer: (?!.*leaks)/.test(text) || /runtime error:/.test(text)) {
-    console.error(`${name}: sanitizer report\n${text}`);
-    failures += 1;
-  }
-  for (const block of leakBlocks(text)) {
-    if (allocatedByUs(block)) {
-      console.error(`${name}: leak of our own allocation\n${block.join('\n')}\n`);
+function checkLogs(dir) {
+  let failures = 0;
+  let nodeLeaks = 0;
+  for (const name of fs.readdirSync(dir)) {
+    const text = fs.readFileSync(path.join(dir, name), 'utf8');
+    if (/ERROR: AddressSanitizer: (?!.*leaks)/.test(text) || /runtime error:/.test(text)) {
+      console.error(`${name}: sanitizer report\n${text}`);
       failures += 1;
-    } else {
-      nodeLeaks += 1;
+    }
+    for (const block of leakBlocks(text)) {
+      if (allocatedByUs(block)) {
+        console.error(`${name}: leak of our own allocation\n${block.join('\n')}\n`);
+        failures += 1;
+      } else {
+        nodeLeaks += 1;
+      }
     }
   }
+  console.log(`leak check: ${failures} report(s) of ours, ${nodeLeaks} leak record(s) of Node's own ignored`);
+  return failures === 0;
 }
-console.log(`leak check: ${failures} report(s) of ours, ${nodeLeaks} leak record(s) of Node's own ignored`);
-process.exit(failures === 0 ? 0 : 1);
+
+if (require.main === module) process.exit(checkLogs(process.argv[2]) ? 0 : 1);
+
+module.exports = { leakBlocks, allocatedByUs };

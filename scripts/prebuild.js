@@ -3,7 +3,7 @@
 // The addon is built alone, Release with -O3 (CMake preset `prebuild`); every shared library it
 // loads beyond glibc, libstdc++ and libgcc is copied next to it, where it finds them through its
 // RPATH $ORIGIN; the copyright files of the Debian packages those libraries come from go to
-// licenses/. Prints the files' sizes, what ldd resolves, and the newest glibc and libstdc++
+// licenses/, with the licence of simdjson, which each module carries inside. Prints the files' sizes, what ldd resolves, and the newest glibc and libstdc++
 // symbol versions they need: the oldest system the binary runs on.
 'use strict';
 const { execFileSync } = require('node:child_process');
@@ -89,6 +89,10 @@ function prebuild() {
     }
     return file;
   });
+
+  // simdjson is compiled into each module from the npm package the repository pins.
+  const simdjson = path.dirname(require.resolve('@nozbe/simdjson/package.json', { paths: [root] }));
+  fs.copyFileSync(path.join(simdjson, 'LICENSE'), path.join(out, 'licenses', 'simdjson.LICENSE'));
 
   const local = new Map();
   for (const file of modules) {

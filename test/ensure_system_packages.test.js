@@ -31,13 +31,13 @@ const cases = [
   },
   {
     name: 'a user with one missing',
-    installed: REQUIRED_PACKAGES.filter((p) => p !== 'libsimdjson-dev'),
+    installed: REQUIRED_PACKAGES.filter((p) => p !== 'libgtest-dev'),
     root: false,
     calls: [
       [
         'stop',
-        'Missing system packages: libsimdjson-dev\nInstall them with:\n' +
-          '  sudo apt-get update && sudo apt-get install -y libsimdjson-dev',
+        'Missing system packages: libgtest-dev\nInstall them with:\n' +
+          '  sudo apt-get update && sudo apt-get install -y libgtest-dev',
       ],
     ],
   },

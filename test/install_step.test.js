@@ -138,7 +138,7 @@ describe('the install step', () => {
     },
     {
       name: 'tools found on PATH count even when dpkg did not install them',
-      machine: { prebuilt: NO_PREBUILT, commands: ['cmake', 'clang++', 'make'], installed: ['libtbb-dev', 'libsimdjson-dev'] },
+      machine: { prebuilt: NO_PREBUILT, commands: ['cmake', 'clang++', 'make'], installed: ['libtbb-dev'] },
       calls: [['tryPrebuilt'], ['log', 'no prebuilt binary for linux-arm64: building the addon from source'], ['buildAddon']],
     },
     {
@@ -151,7 +151,7 @@ describe('the install step', () => {
       machine: {
         prebuilt: { loaded: false, reason: 'zenvora_sourcemap.napi8.glibc.node does not load here (GLIBC_2.34 not found)' },
         commands: ['g++', 'make'],
-        installed: ['g++', 'make', 'libsimdjson-dev'],
+        installed: ['g++', 'make'],
       },
       calls: [
         ['tryPrebuilt'],

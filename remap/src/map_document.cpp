@@ -89,8 +89,12 @@ Result<std::unique_ptr<MapDocument>, std::string> MapDocument::read(std::string_
   std::unique_ptr<MapDocument> document(new MapDocument());
   document->parser_ = parser_shelf().take(text.size());
   const bool padded = capacity >= text.size() + simdjson::SIMDJSON_PADDING;
+  // simdjson skips a leading UTF-8 byte order mark, which JSON does not allow; it is refused as
+  // a misplaced character is.
   const auto error =
-      document->parser_.parse(text.data(), text.size(), !padded).get(document->root_);
+      text.starts_with("\xEF\xBB\xBF")
+          ? simdjson::TAPE_ERROR
+          : document->parser_.parse(text.data(), text.size(), !padded).get(document->root_);
   if (error != simdjson::SUCCESS) {
     return std::string("not valid JSON (") + simdjson::error_message(error) + ")";
   }

@@ -12,6 +12,8 @@ const cases = [
   ['a number as the map', 5, null, /^the input map: not a source map/],
   ['null as the map', null, null, /^the input map: not a source map/],
   ['text that is not JSON', '{"mappings": ', null, /^the input map: not valid JSON/],
+  // JSON has no byte order mark; the JSON reader would skip one.
+  ['text after a byte order mark', '\ufeff{"version":3,"mappings":"AAAA","sources":["a.js"]}', null, /^the input map: not valid JSON/],
   ['a JSON array', '[1]', null, /^the input map: not a JSON object/],
   ['no mappings', { sources: [] }, null, /^the input map: neither a mappings string or array nor sections/],
   ['no sources', { mappings: '' }, null, /^the input map: no sources array/],
