@@ -41,8 +41,36 @@ declare namespace remapping {
     version: 3;
   }
 
-  /** A map as an object or as its JSON text. */
-  export type SourceMapInput = string | EncodedSourceMap | DecodedSourceMap | SectionedSourceMap;
+  /** The older name of `ignoreList`, which an input map may carry instead. */
+  export interface XInput {
+    x_google_ignoreList?: SourceMapV3['ignoreList'];
+  }
+
+  export type EncodedSourceMapXInput = EncodedSourceMap & XInput;
+  export type DecodedSourceMapXInput = DecodedSourceMap & XInput;
+
+  /**
+   * The public fields of a `TraceMap` of @jridgewell/trace-mapping, which this entry takes as the
+   * peer does (its mappings are read from the instance; the package is not needed).
+   */
+  export interface TraceMap {
+    version: SourceMapV3['version'];
+    file: SourceMapV3['file'];
+    names: SourceMapV3['names'];
+    sourceRoot: SourceMapV3['sourceRoot'];
+    sources: SourceMapV3['sources'];
+    sourcesContent: SourceMapV3['sourcesContent'];
+    ignoreList: SourceMapV3['ignoreList'];
+    resolvedSources: string[];
+  }
+
+  /** A map as an object, as its JSON text or as a TraceMap; index maps too, beyond the peer. */
+  export type SourceMapInput =
+    | string
+    | EncodedSourceMapXInput
+    | DecodedSourceMapXInput
+    | TraceMap
+    | SectionedSourceMap;
 
   /** What the loader learns about a source, and what it may change for a source it leaves. */
   export interface LoaderContext {
@@ -78,7 +106,10 @@ declare namespace remapping {
     toString(): string;
   }
 
-  export { remapping as default, remapping, SourceMap as RawSourceMap };
+  /** The peer's name for an encoded map. */
+  export type RawSourceMap = EncodedSourceMap;
+
+  export { remapping as default, remapping };
 }
 
 /**

@@ -49,6 +49,9 @@ Leaf leaf_for(unsigned choice) {
   return leaf;
 }
 
+// Results with more generated lines than this are not written out line by line to compare.
+constexpr uint32_t kMaxDenseLines = 1 << 16;
+
 void check_result(zenvora::remap::RemapResult& result) {
   require(result.contents.size() == result.sources.size(), "one content slot per source");
   std::vector<bool> ignored(result.sources.size());
@@ -79,8 +82,23 @@ void check_result(zenvora::remap::RemapResult& result) {
       }
     }
   }
-  std::string mappings;
-  zenvora::sourcemap::append_vlq_mappings(result.lines, mappings);
+  const std::string mappings = zenvora::remap::mappings_text(result);
+  // The text with the empty lines between runs written out must be what writing every line
+  // one by one gives.
+  if (!lines.empty() && result.line_runs.line_of(lines.size() - 1) < kMaxDenseLines) {
+    zenvora::sourcemap::SourceMap dense;
+    for (std::size_t line_index = 0; line_index < lines.size(); ++line_index) {
+      for (const auto& entry : lines.entries(line_index)) {
+        dense.mapping_lines.add_mapping(result.line_runs.line_of(line_index), entry);
+      }
+    }
+    std::string expected;
+    zenvora::sourcemap::append_vlq_mappings(dense, expected);
+    // Trailing lines that only the stored form has are empty and write as ';'.
+    require(mappings.starts_with(expected) &&
+                mappings.find_first_not_of(';', expected.size()) == std::string::npos,
+            "the mappings text differs from the one written line by line");
+  }
   const std::string json =
       zenvora::remap::to_json(zenvora::remap::own_texts(result, mappings), true);
   simdjson::dom::parser parser;
@@ -100,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (std::string_view text : texts) {
     auto read = zenvora::remap::MapDocument::read(text);
     if (!read) {
-      require(!read.error().empty(), "a failed read without a message");
+      require(read.error().out_of_memory || !read.error().message.empty(),
+              "a failed read without a message");
       continue;
     }
     documents.push_back(std::move(read).value());

@@ -2,13 +2,16 @@
 // The package's install step. When a prebuilt binary for this platform loads, it does nothing.
 // Otherwise, or with ZENVORA_BUILD_FROM_SOURCE=1, it builds the addon alone from source into
 // build/addon (no tests, no benchmarks). It never installs system packages: when a tool or a
-// library is missing it stops with one message that names them and the command to install them.
+// library is missing it stops with one message that names them and the command to install them
+// with this system's package manager.
 'use strict';
 const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { prebuiltCandidates, currentRuntime } = require('../lib/load_addon');
-const { packagesFor, hasDpkg, isInstalled, installCommand } = require('./system_packages');
+const { packagesFor, hasDpkg, isInstalled } = require('./system_packages');
+const { installInstructions } = require('./package_managers');
 
 const root = path.resolve(__dirname, '..');
 
@@ -47,18 +50,47 @@ function tryPrebuilt() {
   return { loaded: false, reason: failures.join('; ') };
 }
 
+/** Runs one build command; false when it fails (its own output says why). */
 function run(command, args) {
-  const result = spawnSync(command, args, { cwd: root, stdio: 'inherit' });
-  if (result.status !== 0) throw new Error(`${command} ${args.join(' ')} failed`);
+  return spawnSync(command, args, { cwd: root, stdio: 'inherit' }).status === 0;
 }
 
+/** Builds the addon: null, or the command line that failed. */
 function buildAddon() {
-  run('cmake', ['--preset', 'addon']);
-  run('cmake', ['--build', '--preset', 'addon', '--parallel', String(os.availableParallelism())]);
+  const steps = [
+    ['cmake', ['--preset', 'addon']],
+    ['cmake', ['--build', '--preset', 'addon', '--parallel', String(os.availableParallelism())]],
+  ];
+  const failed = steps.find(([command, args]) => !run(command, args));
+  return failed === undefined ? null : `${failed[0]} ${failed[1].join(' ')}`;
+}
+
+/** The system's os-release text, or null where it has none. */
+function readOsRelease() {
+  for (const file of ['/etc/os-release', '/usr/lib/os-release']) {
+    try {
+      return fs.readFileSync(file, 'utf8');
+    } catch {
+      // Try the next place; a system may have neither.
+    }
+  }
+  return null;
+}
+
+// CMake takes ';' as a list separator and '\' as an escape, so a source or build folder whose
+// path holds either breaks inside CMake's own scripts.
+const UNUSABLE_PATH_CHARACTERS = [';', '\\'];
+
+/** The characters of `folder` that CMake cannot take in a path, in the order listed above. */
+function unusablePathCharacters(folder) {
+  return UNUSABLE_PATH_CHARACTERS.filter((character) => folder.includes(character));
 }
 
 const SYSTEM = {
   env: process.env,
+  root,
+  platform: process.platform,
+  readOsRelease,
   tryPrebuilt,
   hasCommand,
   hasDpkg,
@@ -79,18 +111,29 @@ function install(system = SYSTEM) {
     if (prebuilt.loaded) return;
     why = prebuilt.reason;
   }
+  const unusable = unusablePathCharacters(system.root);
+  if (unusable.length > 0) {
+    const named = unusable.map((character) => `'${character}'`).join(' and ');
+    system.stop(
+      `${why}, and the addon cannot be built from source in ${system.root}: CMake cannot take ` +
+        `${named} in a path. Install the project in a folder whose path has no ${named}.`,
+    );
+    return;
+  }
   const missing = missingPackages(system);
   if (missing.length > 0) {
+    const instructions = installInstructions(missing, system.platform, system.readOsRelease());
     system.stop(
       `${why}, and building the addon from source needs packages that are missing: ` +
-        `${missing.join(' ')}\nInstall them with:\n  ${installCommand(missing)}\nthen install again.`,
+        `${missing.join(' ')}\nInstall them with:\n  ${instructions}\nthen install again.`,
     );
     return;
   }
   system.log(`${why}: building the addon from source`);
-  system.buildAddon();
+  const failed = system.buildAddon();
+  if (failed !== null) system.stop(`building the addon from source failed: ${failed} (its output is above)`);
 }
 
-module.exports = { install };
+module.exports = { install, unusablePathCharacters };
 
 if (require.main === module) install();

@@ -7,19 +7,12 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { root, examples, runTool: run, readExample } = require('./helpers/cli');
 
-const root = path.resolve(__dirname, '..');
-const bin = path.join(root, 'bin', 'zenvora_merge.js');
-const examples = path.join(root, 'examples');
 const URL_PREFIX = 'data:application/json;charset=utf-8;base64,';
 
 function runTool(args, cwd = root) {
-  const result = spawnSync(process.execPath, [bin, ...args], { cwd, encoding: 'utf8' });
-  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
-}
-
-function readExample(name) {
-  return fs.readFileSync(path.join(examples, name), 'utf8');
+  return run(args, { cwd });
 }
 
 // The example chain composed: greet.ts -> greet.js -> bundle.js -> bundle.min.js.
@@ -116,21 +109,20 @@ describe('the example chain', () => {
     assert.equal(
       stderr,
       [
-        'zenvora-merge: a tree of 3 maps, depth first:',
+        'zenvora-merge: a tree of 3 maps, 1 original source:',
         '  examples/bundle.min.js <- examples/bundle.min.js.map',
-        '    examples/bundle.js <- examples/bundle.js.map',
-        '      examples/greet.js <- examples/greet.js.map',
-        '  sources: examples/greet.ts',
+        '  └─ examples/bundle.js <- examples/bundle.js.map',
+        '     └─ examples/greet.js <- examples/greet.js.map',
         '',
       ].join('\n'),
     );
   });
 
   for (const flag of ['--quiet', '-q']) {
-    test(`${flag} leaves standard error empty and the map as it is; errors still show`, () => {
+    test(`${flag} prints only the summary and leaves the map as it is; errors still show`, () => {
       const quiet = runTool([flag, '--follow', 'examples/bundle.min.js']);
       assert.equal(quiet.status, 0, quiet.stderr);
-      assert.equal(quiet.stderr, '');
+      assert.equal(quiet.stderr, 'zenvora-merge: a tree of 3 maps, 1 original source\n');
       assert.equal(quiet.stdout, `${FOLLOWED_DOCUMENT}\n`);
 
       const failing = runTool([flag, '--follow', 'examples/no-such-file.js']);
@@ -231,7 +223,7 @@ describe('--follow through inline maps and refused references', () => {
         fs.mkdirSync(path.dirname(file));
         fs.writeFileSync(file, mapFile.text);
       }
-      const result = runTool(['--follow', start]);
+      const result = runTool(['--root', folder, '--follow', start]);
       assert.equal(result.status, 0, result.stderr);
       const document = JSON.parse(result.stdout);
       const expected = JSON.parse(FOLLOWED_DOCUMENT);
@@ -249,10 +241,12 @@ describe('--follow through inline maps and refused references', () => {
         mapText.replace('"sources":["bundle.js"]', '"sources":["bundle.js","greet.js"]'),
       ).toString('base64')}`,
     );
-    const result = runTool(['--follow', start]);
+    const result = runTool(['--root', folder, '--follow', start]);
     assert.equal(result.status, 0, result.stderr);
-    // greet.js.map is reached twice, through bundle.js and directly: shared, not a loop.
-    assert.match(result.stderr, /a tree of 4 maps/);
+    // greet.js.map is reached twice, through bundle.js and directly: shared, not a loop, and
+    // listed once with its place in the tree.
+    assert.match(result.stderr, /a tree of 3 maps/);
+    assert.match(result.stderr, /\n  └─ .*greet\.js <- .*greet\.js\.map \(shared, listed above\)\n$/);
     const { sources } = JSON.parse(result.stdout);
     assert.deepEqual(sources.map((source) => path.resolve(root, source)), [path.join(path.dirname(start), 'greet.ts')]);
   });
@@ -261,7 +255,7 @@ describe('--follow through inline maps and refused references', () => {
   for (const reference of refused) {
     test(`refuses sourceMappingURL=${reference}`, () => {
       const start = chainEndingIn(`refused_${refused.indexOf(reference)}`, `//# sourceMappingURL=${reference}`);
-      const result = runTool(['--follow', start]);
+      const result = runTool(['--root', folder, '--follow', start]);
       assert.equal(result.status, 1);
       assert.equal(result.stdout, '');
       assert.match(result.stderr, /refusing to follow sourceMappingURL=/);
@@ -302,7 +296,16 @@ describe('failures name the file and exit with 1', () => {
       message: 'bad-vlq.map: GenericFailure: [Zenvora-SourceMap] Internal SourceMap Error',
     },
     { name: 'a generated file without a comment', args: ['--follow', 'plain.js'], message: 'plain.js has no sourceMappingURL comment' },
-    { name: 'a chain that loops', args: ['--follow', 'loop.js'], message: 'loop.js: the chain of maps comes back to this file' },
+    {
+      name: 'a map given to --follow',
+      args: ['--follow', 'good.map'],
+      message: 'good.map has no sourceMappingURL comment: it looks like a map, and maps are named without --follow',
+    },
+    {
+      name: 'a chain that loops',
+      args: ['--follow', 'loop.js'],
+      message: 'loop.js: the chain of maps comes back to this file (loop.js -> loop.js)',
+    },
     { name: 'a comment naming a missing map', args: ['--follow', 'lost.js'], message: 'cannot read gone.map: no such file' },
     { name: 'a corrupt inline map', args: ['--follow', 'bad-inline.js'], message: 'the inline map of bad-inline.js: invalid base64' },
     {

@@ -3,6 +3,7 @@
 // (scripts/install.js), with the files in a temporary folder and the machine stubbed.
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -105,11 +106,26 @@ describe('finding the addon', () => {
 describe('the install step', () => {
   const ADDON_PACKAGES = packagesFor('addon');
 
-  function stubMachine({ env = {}, prebuilt = { loaded: true }, commands = ['cmake', 'g++', 'make'], dpkg = true, installed = ADDON_PACKAGES }) {
+  const DEBIAN = 'PRETTY_NAME="Debian GNU/Linux 12 (bookworm)"\nID=debian\nVERSION_ID="12"\n';
+
+  function stubMachine({
+    env = {},
+    prebuilt = { loaded: true },
+    commands = ['cmake', 'g++', 'make'],
+    dpkg = true,
+    installed = ADDON_PACKAGES,
+    root = '/home/user/app/node_modules/zenvora-sourcemap',
+    platform = 'linux',
+    osRelease = DEBIAN,
+    buildFails = null,
+  }) {
     const calls = [];
     return {
       calls,
       env,
+      root,
+      platform,
+      readOsRelease: () => osRelease,
       tryPrebuilt: () => {
         calls.push(['tryPrebuilt']);
         return prebuilt;
@@ -117,7 +133,10 @@ describe('the install step', () => {
       hasCommand: (name) => commands.includes(name),
       hasDpkg: () => dpkg,
       isInstalled: (name) => installed.includes(name),
-      buildAddon: () => calls.push(['buildAddon']),
+      buildAddon: () => {
+        calls.push(['buildAddon']);
+        return buildFails;
+      },
       log: (message) => calls.push(['log', message]),
       stop: (message) => calls.push(['stop', message]),
     };
@@ -164,6 +183,34 @@ describe('the install step', () => {
       ],
     },
   ];
+  cases.push(
+    {
+      name: 'a failing build ends in one line, after the build tool has said why',
+      machine: { prebuilt: NO_PREBUILT, buildFails: 'cmake --preset addon' },
+      calls: [
+        ['tryPrebuilt'],
+        ['log', 'no prebuilt binary for linux-arm64: building the addon from source'],
+        ['buildAddon'],
+        ['stop', 'building the addon from source failed: cmake --preset addon (its output is above)'],
+      ],
+    },
+    ...[
+      ['/srv/a;b/node_modules/zenvora-sourcemap', "';'"],
+      ['C:\\work\\node_modules\\zenvora-sourcemap', "'\\'"],
+      ['/srv/x;y\\z/node_modules/zenvora-sourcemap', "';' and '\\'"],
+    ].map(([root, named]) => ({
+      name: `a build path holding ${named} stops before CMake, naming the characters`,
+      machine: { prebuilt: NO_PREBUILT, root, commands: [] },
+      calls: [
+        ['tryPrebuilt'],
+        [
+          'stop',
+          `no prebuilt binary for linux-arm64, and the addon cannot be built from source in ${root}: ` +
+            `CMake cannot take ${named} in a path. Install the project in a folder whose path has no ${named}.`,
+        ],
+      ],
+    })),
+  );
   for (const { name, machine, calls } of cases) {
     test(name, () => {
       const stub = stubMachine(machine);
@@ -171,4 +218,75 @@ describe('the install step', () => {
       assert.deepEqual(stub.calls, calls);
     });
   }
+
+  describe("the missing packages' command, by the system's os-release", () => {
+    // Excerpts of each system's own /etc/os-release, written to files and read back.
+    const systems = [
+      ['Debian 12', DEBIAN, 'sudo apt-get update && sudo apt-get install -y cmake g++ libtbb-dev'],
+      ['Ubuntu 24.04', 'NAME="Ubuntu"\nID=ubuntu\nID_LIKE=debian\n', 'sudo apt-get update && sudo apt-get install -y cmake g++ libtbb-dev'],
+      ['Linux Mint 22', 'NAME="Linux Mint"\nID=linuxmint\nID_LIKE="ubuntu debian"\n', 'sudo apt-get update && sudo apt-get install -y cmake g++ libtbb-dev'],
+      ['Fedora 41', 'NAME="Fedora Linux"\nID=fedora\nVERSION_ID=41\n', 'sudo dnf install -y cmake gcc-c++ tbb-devel'],
+      ['RHEL 9', 'NAME="Red Hat Enterprise Linux"\nID="rhel"\nID_LIKE="fedora"\n', 'sudo dnf install -y cmake gcc-c++ tbb-devel'],
+      ['Rocky Linux 9', 'NAME="Rocky Linux"\nID="rocky"\nID_LIKE="rhel centos fedora"\n', 'sudo dnf install -y cmake gcc-c++ tbb-devel'],
+      ['Alpine 3.20', 'NAME="Alpine Linux"\nID=alpine\nVERSION_ID=3.20.3\n', 'sudo apk add cmake g++ onetbb-dev'],
+      ['Arch Linux', 'NAME="Arch Linux"\nID=arch\nBUILD_ID=rolling\n', 'sudo pacman -S --needed cmake gcc onetbb'],
+      ['Manjaro', 'NAME="Manjaro Linux"\nID=manjaro\nID_LIKE=arch\n', 'sudo pacman -S --needed cmake gcc onetbb'],
+      ['openSUSE Tumbleweed', 'NAME="openSUSE Tumbleweed"\nID="opensuse-tumbleweed"\nID_LIKE="opensuse suse"\n', 'sudo zypper install -y cmake gcc-c++ tbb-devel'],
+      ['SLES 15', "NAME='SLES'\nID='sles'\nID_LIKE='suse'\n", 'sudo zypper install -y cmake gcc-c++ tbb-devel'],
+      ['an unknown system', 'NAME=NixOS\nID=nixos\n', "your system's package manager (their Debian names: cmake g++ libtbb-dev)"],
+      ['no os-release file', null, "your system's package manager (their Debian names: cmake g++ libtbb-dev)"],
+    ];
+    let folder;
+    before(() => {
+      folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zenvora-os-release-'));
+    });
+    after(() => fs.rmSync(folder, { recursive: true, force: true }));
+
+    const stopLine = (instructions) =>
+      'no prebuilt binary for linux-arm64, and building the addon from source needs packages that are missing: ' +
+      `cmake g++ libtbb-dev\nInstall them with:\n  ${instructions}\nthen install again.`;
+    const missing = { prebuilt: NO_PREBUILT, commands: ['make'], installed: ['make', 'libsimdjson-dev'] };
+
+    for (const [system, text, command] of systems) {
+      test(system, () => {
+        let file = null;
+        if (text !== null) {
+          file = path.join(folder, system.replace(/\W+/g, '-'));
+          fs.writeFileSync(file, text);
+        }
+        const stub = stubMachine({ ...missing, osRelease: file && fs.readFileSync(file, 'utf8') });
+        install(stub);
+        assert.deepEqual(stub.calls.at(-1), ['stop', stopLine(command)]);
+      });
+    }
+
+    test('macOS: the Homebrew form, and the Command Line Tools for a missing compiler', () => {
+      const stub = stubMachine({ ...missing, platform: 'darwin', osRelease: null, dpkg: false });
+      install(stub);
+      assert.deepEqual(stub.calls.at(-1), [
+        'stop',
+        stopLine('brew install cmake\n  xcode-select --install').replace('cmake g++ libtbb-dev', 'cmake g++'),
+      ]);
+    });
+  });
+
+  test("the real install step, in a folder whose path holds ';', stops with one line", () => {
+    const tree = fs.mkdtempSync(path.join(os.tmpdir(), 'zenvora-a;b-'));
+    const files = ['scripts/install.js', 'scripts/package_managers.js', 'scripts/system_packages.js', 'scripts/system_packages.txt', 'lib/load_addon.js'];
+    for (const file of files) {
+      fs.mkdirSync(path.join(tree, path.dirname(file)), { recursive: true });
+      fs.copyFileSync(path.join(__dirname, '..', file), path.join(tree, file));
+    }
+    const result = spawnSync(process.execPath, [path.join(tree, 'scripts', 'install.js')], {
+      encoding: 'utf8',
+      env: { ...process.env, ZENVORA_BUILD_FROM_SOURCE: '1' },
+    });
+    fs.rmSync(tree, { recursive: true, force: true });
+    assert.equal(result.status, 1);
+    assert.equal(
+      result.stderr,
+      `zenvora-sourcemap: ZENVORA_BUILD_FROM_SOURCE=1, and the addon cannot be built from source in ${tree}: ` +
+        "CMake cannot take ';' in a path. Install the project in a folder whose path has no ';'.\n",
+    );
+  });
 });

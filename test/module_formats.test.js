@@ -43,3 +43,10 @@ for (const { format, args } of programs) {
     assert.equal(result.stdout, `${EMPTY_DOCUMENT}\n`);
   });
 }
+
+test("another project resolves the package's package.json, as tools that read a version do", () => {
+  const program = `console.log(require(require.resolve('zenvora-sourcemap/package.json')).version)`;
+  const result = spawnSync(process.execPath, ['-e', program], { cwd: consumer, encoding: 'utf8' });
+  assert.equal(result.status, 0, result.stderr);
+  assert.equal(result.stdout, `${require('../package.json').version}\n`);
+});

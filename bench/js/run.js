@@ -1,8 +1,9 @@
 'use strict';
 // `npm run bench`: the engine's Google Benchmarks (MB/s of reading and writing VLQ text), the
-// comparison tables against @jridgewell/remapping (each with all cores and with two), the
-// breakdown of one call, the parallel scaling of the read and build stages, the peak memory of
-// ours and of the peer, and the cost of inputs made to be costly.
+// comparison tables against @jridgewell/remapping (each with all cores and with two; the
+// remapping entry's also by input size and form), the breakdown of one call, the parallel scaling
+// of the read and build stages, the peak memory of ours and of the peer, and the cost of inputs
+// made to be costly.
 
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -10,6 +11,7 @@ const { ensureCaseFiles } = require('./case_files');
 const { ENGINE_BENCH_PATH } = require('./build_dir');
 const { compare } = require('./compare');
 const { compareRemapping } = require('./remapping_compare');
+const { remappingSizes } = require('./remapping_sizes');
 const { breakdown } = require('./breakdown');
 const { peakRss } = require('./peak_rss');
 const { hostileInputs } = require('./hostile_inputs');
@@ -27,6 +29,21 @@ function engineBenchmarks() {
   execFileSync(ENGINE_BENCH_PATH, [], { stdio: 'inherit' });
 }
 
+// A script run again in a process limited to two cores, which the pool follows (oneTBB sizes
+// itself by the CPUs the process may run on): a stand-in for a two-core machine. The two
+// comparisons print their two-core column themselves (side_by_side.js).
+function onTwoCores(title, script, args) {
+  heading(`${title}, the process limited to two cores (taskset)`);
+  const cpus = process.env.ZV_BENCH_TWO_CPUS ?? '0,1';
+  try {
+    execFileSync('taskset', ['-c', cpus, process.execPath, '--expose-gc', `${__dirname}/${script}`, ...args], {
+      stdio: 'inherit',
+    });
+  } catch (error) {
+    console.log(`not run: ${error.message}`);
+  }
+}
+
 async function main() {
   heading('Generating the benchmark inputs');
   ensureCaseFiles();
@@ -35,6 +52,9 @@ async function main() {
   await compare();
   heading('zenvora-sourcemap/remapping against @jridgewell/remapping');
   await compareRemapping();
+  heading('zenvora-sourcemap/remapping by input size and form');
+  await remappingSizes();
+  onTwoCores('zenvora-sourcemap/remapping by input size and form', 'remapping_sizes.js', ['--two-cores']);
   heading('Breakdown');
   await breakdown();
   heading('Peak memory');

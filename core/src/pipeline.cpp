@@ -185,7 +185,15 @@ Result<std::string, BindingError> encode_document(NativeSourceMap& record) {
   // present, so neither the Utf8Encoding nor the JsonSerialization kind arises here. Only
   // memory can run out.
   return catch_out_of_memory([&]() -> Result<std::string, BindingError> {
+    if (record.last_encoded) return write_document(*record.last_encoded);
     record.last_encoded = encode_map(record.map);
+    // The map leaves the record only once it is encoded, so that running out of memory before
+    // then leaves the record whole. Its segments, several times the size of their text, are
+    // freed on the pool while the document is written.
+    SourceMap map;
+    std::swap(map, record.map);
+    BackgroundRelease release;
+    release.release(std::move(map));
     return write_document(*record.last_encoded);
   });
 }

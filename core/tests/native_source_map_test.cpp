@@ -11,7 +11,7 @@ namespace {
 
 using sourcemap::Mapping;
 
-TEST(RecordBytes, CountsAtLeastTheTextsAndEntriesOfTheMapAndOfItsEncodedForm) {
+TEST(RecordBytes, CountsTheMapUntilItIsEncodedThenOnlyTheEncodedForm) {
   NativeSourceMap record;
   const std::size_t empty = record_bytes(record);
   EXPECT_GE(empty, sizeof record);
@@ -26,10 +26,13 @@ TEST(RecordBytes, CountsAtLeastTheTextsAndEntriesOfTheMapAndOfItsEncodedForm) {
   const std::size_t filled = record_bytes(record);
   EXPECT_GE(filled - empty, 2000 + 10000 + 3000 + 1000 * sizeof(Mapping));
 
-  // The encoded form copies every text and adds the mappings text.
+  // Once encoded, the record holds the encoded form's copies of the texts and its mappings
+  // text, and no longer the map's entries.
   ASSERT_TRUE(encode_document(record).ok());
-  EXPECT_GE(record_bytes(record) - filled,
-            2000 + 10000 + 3000 + record.last_encoded->mappings.size());
+  const std::size_t encoded = record_bytes(record);
+  EXPECT_GE(encoded - empty, 2000 + 10000 + 3000 + record.last_encoded->mappings.size());
+  EXPECT_LT(encoded - empty,
+            2000 + 10000 + 3000 + record.last_encoded->mappings.size() + 1000 * sizeof(Mapping));
 }
 
 }  // namespace

@@ -469,30 +469,36 @@ TEST(EncodeDocument, WritesTheEmptyDocumentAndKeepsItsEncodedMap) {
   EXPECT_EQ(*record.last_encoded, EncodedMap{});
 }
 
-TEST(EncodeDocument, SortsTheMapAndReplacesTheLastEncodedMapOnEveryCall) {
+TEST(EncodeDocument, SortsTheMapThenKeepsOnlyItsEncodedForm) {
   NativeSourceMap record;
   const uint32_t source = record.map.add_source("a.js");
   const uint32_t name = record.map.add_name("n");
   ASSERT_TRUE(record.map.set_source_content(source, "let n;").ok());
-  // Appended out of column order: the writer sorts the line in place.
+  // Appended out of column order: the writer sorts the line.
   record.map.mapping_lines.add_mapping(
       0, Mapping::with_original(4, OriginalLocation{0, 4, source, {}}));
   record.map.mapping_lines.add_mapping(
       0, Mapping::with_original(0, OriginalLocation{0, 0, source, name}));
+  record.map.mapping_lines.add_mapping(2, Mapping::generated_only(2));
+  const std::string expected =
+      R"({"version":3,"mappings":"AAAAA,IAAI;;E","names":["n"],"sources":["a.js"],)"
+      R"("sourcesContent":["let n;"],"file":null})";
 
   auto first = encode_document(record);
   ASSERT_TRUE(first.ok());
-  EXPECT_EQ(first.value(),
-            R"({"version":3,"mappings":"AAAAA,IAAI","names":["n"],"sources":["a.js"],)"
-            R"("sourcesContent":["let n;"],"file":null})");
-  EXPECT_EQ(*record.last_encoded, (EncodedMap{"AAAAA,IAAI", {"n"}, {"a.js"}, {"let n;"}}));
-  EXPECT_TRUE(record.map.mapping_lines.is_sorted(0));
-
-  record.map.mapping_lines.add_mapping(1, Mapping::generated_only(2));
-  auto second = encode_document(record);
-  ASSERT_TRUE(second.ok());
-  EXPECT_EQ(record.last_encoded->mappings, "AAAAA,IAAI;E");
-  EXPECT_NE(second.value(), first.value());
+  EXPECT_EQ(first.value(), expected);
+  EXPECT_EQ(*record.last_encoded, (EncodedMap{"AAAAA,IAAI;;E", {"n"}, {"a.js"}, {"let n;"}}));
+  // The map is released: later calls and copies of the record are served by the encoded form.
+  EXPECT_EQ(record.map.mapping_lines.size(), 0u);
+  EXPECT_TRUE(record.map.sources.empty());
+  EXPECT_TRUE(record.map.sources_content.empty());
+  EXPECT_TRUE(record.map.names.empty());
+  NativeSourceMap copy = record;
+  for (NativeSourceMap* later : {&record, &copy}) {
+    auto again = encode_document(*later);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value(), expected);
+  }
 }
 
 }  // namespace

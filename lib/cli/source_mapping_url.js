@@ -7,14 +7,37 @@ const LINE_COMMENT = /^\s*\/\/[#@]\s*sourceMappingURL=(\S+)\s*$/;
 const BLOCK_COMMENT = /^\s*\/\*[#@]\s*sourceMappingURL=(\S+?)\s*\*\/\s*$/;
 const URL_SCHEME = /^[A-Za-z][A-Za-z0-9+.-]*:/;
 
-/** The URL of a file's last sourceMappingURL comment, or null when it has none. */
-function findSourceMappingUrl(text) {
-  const lines = text.split(/\r?\n/);
-  for (let index = lines.length - 1; index >= 0; index -= 1) {
-    const match = LINE_COMMENT.exec(lines[index]) ?? BLOCK_COMMENT.exec(lines[index]);
-    if (match) return match[1];
+/**
+ * A file's last sourceMappingURL comment: { url, start, end, block }, where start and end
+ * bound the comment's line (without its line break) in `text` and `block` tells a CSS-style
+ * comment; null when it has none.
+ */
+function findMapComment(text) {
+  let end = text.length;
+  while (end >= 0) {
+    const lineStart = end === 0 ? 0 : text.lastIndexOf('\n', end - 1) + 1;
+    const line = text.slice(lineStart, end).replace(/\r$/, '');
+    const block = BLOCK_COMMENT.exec(line);
+    const match = LINE_COMMENT.exec(line) ?? block;
+    if (match) return { url: match[1], start: lineStart, end: lineStart + line.length, block: block !== null };
+    if (lineStart === 0) break;
+    end = lineStart - 1;
   }
   return null;
+}
+
+/** The URL of a file's last sourceMappingURL comment, or null when it has none. */
+function findSourceMappingUrl(text) {
+  return findMapComment(text)?.url ?? null;
+}
+
+/**
+ * The parts of `text` with its sourceMappingURL `comment` (from findMapComment) replaced by one
+ * that points at the URL made of `urlParts`, in the same form (line or block comment).
+ */
+function withMapComment(text, comment, urlParts) {
+  const [open, close] = comment.block ? ['/*# sourceMappingURL=', ' */'] : ['//# sourceMappingURL=', ''];
+  return [text.slice(0, comment.start), open, ...urlParts, close, text.slice(comment.end)];
 }
 
 /** True for a reference that names a file relative to the one that holds it. */
@@ -28,6 +51,11 @@ function decodePercentEscapes(reference) {
   } catch {
     return reference;
   }
+}
+
+/** A relative path as a sourceMappingURL reference that decodePercentEscapes reads back. */
+function encodeReference(relativePath) {
+  return relativePath.split(path.sep).map(encodeURIComponent).join('/');
 }
 
 /**
@@ -46,4 +74,11 @@ function resolveMapReference(reference, namingFile, label) {
   return { file: path.resolve(path.dirname(namingFile), decodePercentEscapes(reference)) };
 }
 
-module.exports = { findSourceMappingUrl, isRelativeReference, resolveMapReference };
+module.exports = {
+  findMapComment,
+  findSourceMappingUrl,
+  withMapComment,
+  isRelativeReference,
+  encodeReference,
+  resolveMapReference,
+};

@@ -4,6 +4,7 @@
 // reading, decoding and tracing the maps is native.
 const native = require('./native');
 const { resolveUri, resolveSources } = require('./resolve_uri');
+const { mapInput } = require('./input');
 
 // The native texts behind each result, with copies of the values the result was made with:
 // while the result still holds exactly those, its JSON text is written natively.
@@ -86,14 +87,6 @@ function decodedLines([fields, segmentsPerLine]) {
   return lines;
 }
 
-function mapText(map) {
-  if (typeof map === 'string') return map;
-  if (map === null || typeof map !== 'object') {
-    throw new Error("not a source map: give an object or a JSON string");
-  }
-  return JSON.stringify(map);
-}
-
 /**
  * The walk's state: every map read so far in the order met (the native side names a failing
  * map by this order) and the children of each.
@@ -109,15 +102,21 @@ class TreeWalk {
   /** Reads one map: its index in the walk, and its sources as the loader sees them. */
   read(map, mapUrl, label) {
     let read;
+    let input;
     try {
-      read = native.read(mapText(map));
+      input = mapInput(map);
+      read = native.read(input.text);
     } catch (error) {
       throw namedError(label, error);
     }
     const [document, isIndexMap, groups] = read;
-    let sources = groups.flatMap(([sourceRoot, list]) => resolveSources(list, sourceRoot, mapUrl));
-    // An index map is traced as its flattened form, whose sources resolve once more.
-    if (isIndexMap) sources = sources.map((source) => resolveUri(source, ''));
+    // A TraceMap's sources were resolved when it was made, against its own location.
+    let sources = input.resolvedSources;
+    if (sources === undefined) {
+      sources = groups.flatMap(([sourceRoot, list]) => resolveSources(list, sourceRoot, mapUrl));
+      // An index map is traced as its flattened form, whose sources resolve once more.
+      if (isIndexMap) sources = sources.map((source) => resolveUri(source, ''));
+    }
     const index = this.documents.length;
     this.documents.push(document);
     this.children.push(null);
@@ -125,26 +124,68 @@ class TreeWalk {
     return { index, sources };
   }
 
-  /** Calls the loader for every source of the map, depth first, and records what it gave. */
+  /**
+   * Calls the loader for every source of the map, depth first, and records what it gave. The
+   * walk keeps its own stack rather than recursing, so that its depth is bounded by MAX_DEPTH
+   * and not by the JavaScript stack; a map given again for a source on the current path, which
+   * would repeat forever, is refused.
+   */
   descend(read, importer, importerDepth) {
-    const depth = importerDepth + 1;
-    this.children[read.index] = read.sources.map((resolved) => {
-      const ctx = { importer, depth, source: resolved || '', content: undefined, ignore: undefined };
+    const path = [{ read, importer, depth: importerDepth + 1, loaded: undefined, slots: [] }];
+    while (path.length > 0) {
+      const frame = path[path.length - 1];
+      const slot = frame.slots.length;
+      if (slot === frame.read.sources.length) {
+        path.pop();
+        this.children[frame.read.index] = frame.slots;
+        if (path.length > 0) path[path.length - 1].slots.push(frame.read.index);
+        continue;
+      }
+      const { depth } = frame;
+      const resolved = frame.read.sources[slot];
+      const ctx = {
+        importer: frame.importer,
+        depth,
+        source: resolved || '',
+        content: undefined,
+        ignore: undefined,
+      };
       const loaded = this.loader(ctx.source, ctx);
       const { source, content, ignore } = ctx;
-      if (loaded) {
-        const label = `the map loaded for ${JSON.stringify(source)} (a source of ${importer ? JSON.stringify(importer) : 'the input map'})`;
-        const child = this.read(loaded, source, label);
-        this.descend(child, source, depth);
-        return child.index;
+      if (!loaded) {
+        frame.slots.push([leafText(source), leafContent(content), ignore === undefined ? undefined : !!ignore]);
+        continue;
       }
-      return [leafText(source), leafContent(content), ignore === undefined ? undefined : !!ignore];
-    });
+      if (path.some((above) => above.importer === source && above.loaded === loaded)) {
+        throw new Error(
+          `the loader gave ${JSON.stringify(source)} the map it gave it higher up, which would repeat forever: ${chain(path, source)}`,
+        );
+      }
+      if (depth >= MAX_DEPTH) {
+        throw new Error(`the tree of maps is deeper than ${MAX_DEPTH} maps: ${chain(path, source)}`);
+      }
+      const label = `the map loaded for ${JSON.stringify(source)} (a source of ${frame.importer ? JSON.stringify(frame.importer) : 'the input map'})`;
+      const child = this.read(loaded, source, label);
+      path.push({ read: child, importer: source, depth: depth + 1, loaded, slots: [] });
+    }
   }
+}
+
+// Maps below the input map on one path, at most: far deeper than any build's tree, and short of
+// the depth at which @jridgewell/remapping's recursion runs out of stack (about 2,000).
+const MAX_DEPTH = 1000;
+
+/** The chain of importers down to `source`, shortened in the middle when long. */
+function chain(path, source) {
+  const names = ['the input map', ...path.slice(1).map((frame) => JSON.stringify(frame.importer)), JSON.stringify(source)];
+  const shown = names.length > 12 ? [...names.slice(0, 5), `… ${names.length - 10} more …`, ...names.slice(-5)] : names;
+  return shown.join(' → ');
 }
 
 /** The native error `error` as an Error that names the map at fault, keeping its code. */
 function namedError(label, error) {
+  // Running out of memory is the error mergeMaps throws, whichever map was being read.
+  if (error.code === 'GenericFailure') return error;
   const named = new Error(`${label}: ${error.message}`);
   if (error.code !== undefined) named.code = error.code;
   return named;
@@ -177,6 +218,17 @@ function remapping(input, loader, options) {
   const inputs = Array.isArray(input) ? input : [input];
   if (inputs.length === 0) throw new Error('remapping needs at least one map');
   const walk = new TreeWalk(loader);
+  try {
+    return new SourceMap(walkAndTrace(walk, inputs, opts), opts);
+  } finally {
+    // Whatever was read and not traced (the walk or the trace failed) goes now, not when the
+    // garbage collector finds it; traced documents were released by the trace.
+    native.release(walk.documents);
+  }
+}
+
+/** Reads `inputs`, walks the loader from the last of them, and traces the tree. */
+function walkAndTrace(walk, inputs, opts) {
   const reads = inputs.map((map, i) => walk.read(map, '', inputLabel(i, inputs.length)));
   const last = reads.pop();
   for (let i = 0; i < reads.length; i++) {
@@ -189,14 +241,12 @@ function remapping(input, loader, options) {
     walk.children[i] = [i + 1];
   }
   walk.descend(last, '', 0);
-  let fields;
   try {
-    fields = native.trace(walk.documents, walk.children, !!opts.excludeContent, !!opts.decodedMappings);
+    return native.trace(walk.documents, walk.children, !!opts.excludeContent, !!opts.decodedMappings);
   } catch (error) {
     if (error.mapIndex === undefined) throw error;
     throw namedError(walk.labels[error.mapIndex], error);
   }
-  return new SourceMap(fields, opts);
 }
 
 module.exports = remapping;

@@ -2,6 +2,7 @@
 
 #include "js_string.h"
 #include "utf16_text.h"
+#include "zenvora/core/binding_error.h"
 
 namespace zenvora::remapping {
 
@@ -32,6 +33,9 @@ UnitBuffer& kept_units(std::size_t count) {
 void release_kept_units() {
   if (kept.capacity > kKeptUnits) kept = UnitBuffer{};
 }
+
+// Made when the module is loaded, so that reporting that memory ran out allocates nothing.
+const std::string kOutOfMemoryReason = core::BindingError::out_of_memory().reason();
 
 napi_value null_value(napi_env env) {
   napi_value null = nullptr;
@@ -92,9 +96,22 @@ napi_value nullable_strings(napi_env env,
   });
 }
 
+napi_value throw_out_of_memory(napi_env env) noexcept {
+  bool pending = false;
+  napi_is_exception_pending(env, &pending);
+  if (!pending) napi_throw_error(env, "GenericFailure", kOutOfMemoryReason.c_str());
+  return nullptr;
+}
+
 napi_value throw_message(napi_env env, const std::string& message) {
   napi_throw_error(env, nullptr, message.c_str());
   return nullptr;
+}
+
+bool first_argument(napi_env env, napi_callback_info info, napi_value& argument) {
+  std::size_t argc = 1;
+  return !failed(env, napi_get_cb_info(env, info, &argc, &argument, nullptr, nullptr),
+                 "reading the arguments");
 }
 
 bool failed(napi_env env, napi_status status, const char* step) {

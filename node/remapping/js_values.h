@@ -33,6 +33,10 @@ std::optional<std::string> read_string(napi_env env, napi_value value, const cha
 /// A JavaScript string of `text`, or nullptr with an exception pending.
 napi_value make_string(napi_env env, std::string_view text);
 
+/// Sets `argument` to the call's first argument (undefined when there is none); false, with an
+/// exception pending, when the arguments cannot be read.
+bool first_argument(napi_env env, napi_callback_info info, napi_value& argument);
+
 /// Whether a Node-API step failed; when it did and nothing is pending yet, throws an Error
 /// naming the step.
 bool failed(napi_env env, napi_status status, const char* step);
@@ -67,14 +71,15 @@ napi_value optional_string(napi_env env, std::optional<std::string_view> text);
 napi_value nullable_strings(napi_env env,
                             const std::vector<std::optional<std::string_view>>& texts);
 
-/// Runs a method's `work`, throwing an Error that says memory ran out when it does, so that an
+/// Throws the GenericFailure "[Zenvora-SourceMap] Out of memory" that mergeMaps throws, unless
+/// an exception is pending already; returns nullptr for the callback to hand back.
+napi_value throw_out_of_memory(napi_env env) noexcept;
+
+/// Runs a method's `work`, throwing the out-of-memory Error when memory runs out, so that an
 /// allocation failure never leaves the callback.
 template <class Work>
 napi_value run_method(napi_env env, Work&& work) {
-  return core::on_out_of_memory(work, [env] {
-    napi_throw_error(env, "GenericFailure", "zenvora-sourcemap/remapping: out of memory");
-    return static_cast<napi_value>(nullptr);
-  });
+  return core::on_out_of_memory(work, [env] { return throw_out_of_memory(env); });
 }
 
 /// Throws a plain Error with `message`; returns nullptr for the callback to hand back.

@@ -6,11 +6,13 @@
 #include "trace_method.h"
 
 NAPI_MODULE_INIT() {
-  const std::array<napi_property_descriptor, 3> functions = {{
+  const std::array<napi_property_descriptor, 4> functions = {{
       {"json", nullptr, zenvora::remapping::json_method, nullptr, nullptr, nullptr, napi_enumerable,
        nullptr},
       {"read", nullptr, zenvora::remapping::read_method, nullptr, nullptr, nullptr, napi_enumerable,
        nullptr},
+      {"release", nullptr, zenvora::remapping::release_method, nullptr, nullptr, nullptr,
+       napi_enumerable, nullptr},
       {"trace", nullptr, zenvora::remapping::trace_method, nullptr, nullptr, nullptr,
        napi_enumerable, nullptr},
   }};

@@ -8,7 +8,7 @@
 namespace zenvora::remapping {
 namespace {
 
-void release_document(napi_env env, void* data, void* /*hint*/) {
+void finalize_document(napi_env env, void* data, void* /*hint*/) {
   auto* document = static_cast<remap::MapDocument*>(data);
   if (!document->is_released()) forget_document_memory(env, *document);
   delete document;
@@ -24,17 +24,16 @@ napi_value group_value(napi_env env, const remap::SourceGroup& group) {
 
 napi_value read_method(napi_env env, napi_callback_info info) {
   return run_method(env, [&]() -> napi_value {
-    std::size_t argc = 1;
     napi_value argument = nullptr;
-    if (failed(env, napi_get_cb_info(env, info, &argc, &argument, nullptr, nullptr),
-               "reading the arguments")) {
-      return nullptr;
-    }
+    if (!first_argument(env, info, argument)) return nullptr;
     auto text = read_utf8(env, argument, simdjson::SIMDJSON_PADDING, "the map");
     if (!text) return nullptr;
     auto read =
         remap::MapDocument::read(std::string_view(text->bytes.get(), text->size), text->capacity);
-    if (!read) return throw_message(env, read.error());
+    if (!read) {
+      if (read.error().out_of_memory) return throw_out_of_memory(env);
+      return throw_message(env, read.error().message);
+    }
     text.reset();
     std::unique_ptr<remap::MapDocument> document = std::move(read).value();
 
@@ -46,11 +45,15 @@ napi_value read_method(napi_env env, napi_callback_info info) {
     napi_value is_index = nullptr;
     napi_get_boolean(env, document->is_index_map(), &is_index);
     napi_value external = nullptr;
-    if (failed(env, napi_create_external(env, document.get(), release_document, nullptr, &external),
+    if (failed(env,
+               napi_create_external(env, document.get(), finalize_document, nullptr, &external),
                "making an external value")) {
       return nullptr;
     }
-    document.release();
+    remap::MapDocument* held = document.release();
+    // Reported from now until the document is released, by trace, release or the finalizer.
+    int64_t unused = 0;
+    napi_adjust_external_memory(env, static_cast<int64_t>(held->memory_size()), &unused);
     if (failed(env, napi_type_tag_object(env, external, &kDocumentTag), "tagging a value")) {
       return nullptr;
     }
@@ -61,6 +64,42 @@ napi_value read_method(napi_env env, napi_callback_info info) {
 void forget_document_memory(napi_env env, const remap::MapDocument& document) {
   int64_t unused = 0;
   napi_adjust_external_memory(env, -static_cast<int64_t>(document.memory_size()), &unused);
+}
+
+void release_document(napi_env env, remap::MapDocument& document) {
+  if (document.is_released()) return;
+  forget_document_memory(env, document);
+  document.release();
+}
+
+napi_value release_method(napi_env env, napi_callback_info info) {
+  return run_method(env, [&]() -> napi_value {
+    napi_value documents = nullptr;
+    if (!first_argument(env, info, documents)) return nullptr;
+    uint32_t count = 0;
+    bool is_array = false;
+    if (napi_is_array(env, documents, &is_array) != napi_ok || !is_array ||
+        failed(env, napi_get_array_length(env, documents, &count), "reading an array length")) {
+      return throw_message(env, "release takes an array of documents made by read");
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+      napi_value value = nullptr;
+      bool tagged = false;
+      void* data = nullptr;
+      if (failed(env, napi_get_element(env, documents, i, &value), "reading an array element")) {
+        return nullptr;
+      }
+      // Anything else in the array is left alone: the walk hands over what it has read so far.
+      if (napi_check_object_type_tag(env, value, &kDocumentTag, &tagged) != napi_ok || !tagged ||
+          napi_get_value_external(env, value, &data) != napi_ok) {
+        continue;
+      }
+      release_document(env, *static_cast<remap::MapDocument*>(data));
+    }
+    napi_value undefined = nullptr;
+    napi_get_undefined(env, &undefined);
+    return undefined;
+  });
 }
 
 remap::MapDocument* document_of(napi_env env, napi_value value) {

@@ -21,4 +21,12 @@ remap::MapDocument* document_of(napi_env env, napi_value value);
 /// Takes a document's memory back from the garbage collector's account.
 void forget_document_memory(napi_env env, const remap::MapDocument& document);
 
+/// Releases `document` now, with its memory taken back from the account, unless it was
+/// released before.
+void release_document(napi_env env, remap::MapDocument& document);
+
+/// `release(documents)`: releases every document made by `read` in the array that is not
+/// released yet, as a walk that fails does with what it has read.
+napi_value release_method(napi_env env, napi_callback_info info);
+
 }  // namespace zenvora::remapping

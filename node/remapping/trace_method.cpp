@@ -11,7 +11,6 @@
 #include "js_string.h"
 #include "js_values.h"
 #include "read_method.h"
-#include "zenvora/core/piece_stages.h"
 #include "zenvora/remap/output_json.h"
 #include "zenvora/remap/trace_tree.h"
 
@@ -152,14 +151,16 @@ napi_value uint32_array(napi_env env, const std::vector<uint32_t>& values) {
   return array;
 }
 
-/// The segments as flat numbers: per segment its field count, then its fields.
-napi_value decoded_mappings(napi_env env, sourcemap::SourceMap& lines) {
+/// The segments as flat numbers: per segment its field count, then its fields; and the segment
+/// count of every generated line.
+napi_value decoded_mappings(napi_env env, const remap::RemapResult& result) {
+  const sourcemap::MappingLines& lines = result.lines.mapping_lines;
   std::vector<uint32_t> fields;
-  std::vector<uint32_t> per_line;
-  per_line.reserve(lines.mapping_lines.size());
-  for (std::size_t line = 0; line < lines.mapping_lines.size(); ++line) {
-    const std::span<const sourcemap::Mapping> entries = lines.mapping_lines.entries(line);
-    per_line.push_back(static_cast<uint32_t>(entries.size()));
+  std::vector<uint32_t> per_line(
+      lines.empty() ? 0 : std::size_t{result.line_runs.line_of(lines.size() - 1)} + 1, 0);
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    const std::span<const sourcemap::Mapping> entries = lines.entries(line);
+    per_line[result.line_runs.line_of(line)] = static_cast<uint32_t>(entries.size());
     for (const sourcemap::Mapping& entry : entries) {
       if (!entry.has_original()) {
         fields.insert(fields.end(), {1, entry.generated_column});
@@ -226,10 +227,10 @@ napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_c
   napi_value mappings = nullptr;
   napi_value texts = undefined;
   if (decoded) {
-    mappings = decoded_mappings(env, result.lines);
+    mappings = decoded_mappings(env, result);
   } else {
     auto owned = std::make_shared<const remap::OutputTexts>(
-        remap::own_texts(result, core::write_mappings(result.lines)));
+        remap::own_texts(result, remap::mappings_text(result)));
     mappings = mappings_string(env, owned);
     texts = texts_value(env, std::move(owned));
   }
@@ -241,9 +242,7 @@ napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_c
 
 void release_documents(napi_env env, remap::Tree& tree) {
   for (remap::TreeMap& map : tree.maps) {
-    if (map.document->is_released()) continue;
-    forget_document_memory(env, *map.document);
-    map.document->release();
+    if (map.document != nullptr) release_document(env, *map.document);
   }
 }
 

@@ -157,10 +157,33 @@ VoidResult decode_part_mappings(const MapPart& part, std::size_t source_slots, S
   return decode_arrays(lines, source_slots, names, into);
 }
 
+/// A segment of a flattened index map with its generated line.
+struct PlacedSegment {
+  uint32_t line;
+  Mapping mapping;
+};
+
+/// Stores `placed` in `into` by line, arrival order kept within a line, the lines where `runs`
+/// places them. Sections usually come in line order; offsets that go back are sorted first.
+void store_placed(std::vector<PlacedSegment>& placed, SourceMap& into, LineRuns& runs) {
+  const auto by_line = [](const PlacedSegment& a, const PlacedSegment& b) {
+    return a.line < b.line;
+  };
+  if (!std::is_sorted(placed.begin(), placed.end(), by_line)) {
+    std::stable_sort(placed.begin(), placed.end(), by_line);
+  }
+  into.mapping_lines.reserve_entries(placed.size());
+  for (const PlacedSegment& segment : placed) {
+    const std::size_t stored = runs.place(segment.line, into.mapping_lines.size());
+    into.mapping_lines.add_mapping(static_cast<uint32_t>(stored), segment.mapping);
+  }
+}
+
 /// Appends a section's decoded map to the flattened one: lines shifted by the section's offset,
-/// the first line also by its column, and every segment from the stop position on dropped.
+/// the first line also by its column, and every segment from the stop position on dropped. The
+/// segments are collected with their lines in `placed`, to be stored once all are known.
 VoidResult append_section(SourceMap& section, const MapPart& part, uint32_t source_offset,
-                          SourceMap& into) {
+                          SourceMap& into, std::vector<PlacedSegment>& placed) {
   std::vector<uint32_t> name_table;
   name_table.reserve(section.names.size());
   for (const std::string& name : section.names) name_table.push_back(into.add_name(name));
@@ -182,7 +205,7 @@ VoidResult append_section(SourceMap& section, const MapPart& part, uint32_t sour
         if (original.name) original.name = name_table[*original.name];
         moved.set_original(original);
       }
-      into.mapping_lines.add_mapping(static_cast<uint32_t>(line), moved);
+      placed.push_back({static_cast<uint32_t>(line), moved});
     }
   }
   return {};
@@ -231,7 +254,50 @@ void read_part_tables(const MapPart& part, std::size_t source_offset, std::size_
   }
 }
 
+// A gap of up to this many empty lines is stored as empty lines, which cost less than a run.
+constexpr uint32_t kStoredGap = 64;
+
 }  // namespace
+
+std::optional<std::size_t> LineRuns::stored_line(uint32_t line,
+                                                 std::size_t stored_count) const noexcept {
+  std::size_t stored = line;
+  std::size_t end = stored_count;
+  if (!runs_.empty()) {
+    const auto after =
+        std::upper_bound(runs_.begin(), runs_.end(), line,
+                         [](uint32_t wanted, const Run& run) { return wanted < run.line; });
+    if (after == runs_.begin()) return std::nullopt;
+    const Run& run = *(after - 1);
+    stored = run.stored + std::size_t{line - run.line};
+    if (after != runs_.end()) end = after->stored;
+  }
+  if (stored >= end) return std::nullopt;
+  return stored;
+}
+
+uint32_t LineRuns::line_of(std::size_t stored) const noexcept {
+  if (runs_.empty()) return static_cast<uint32_t>(stored);
+  const auto after =
+      std::upper_bound(runs_.begin(), runs_.end(), stored,
+                       [](std::size_t wanted, const Run& run) { return wanted < run.stored; });
+  const Run& run = *(after - 1);
+  return static_cast<uint32_t>(run.line + (stored - run.stored));
+}
+
+std::size_t LineRuns::place(uint32_t line, std::size_t stored_count) {
+  if (stored_count == 0) {
+    if (line <= kStoredGap) return line;
+    runs_.push_back({line, 0});
+    return 0;
+  }
+  const std::size_t last = stored_count - 1;
+  const uint32_t last_line = line_of(last);
+  if (line - last_line <= kStoredGap) return last + (line - last_line);
+  if (runs_.empty()) runs_.push_back({0, 0});
+  runs_.push_back({line, static_cast<uint32_t>(stored_count)});
+  return stored_count;
+}
 
 Result<DecodedMap, std::string> decode_document(const MapDocument& document,
                                                 std::size_t source_slots) {
@@ -246,16 +312,19 @@ Result<DecodedMap, std::string> decode_document(const MapDocument& document,
     return out;
   }
   std::size_t source_offset = 0;
+  std::vector<PlacedSegment> placed;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::size_t count = document.source_groups()[i].sources.size();
     SourceMap section;
     VoidResult read = decode_part_mappings(parts[i], count, section);
     if (read)
-      read = append_section(section, parts[i], static_cast<uint32_t>(source_offset), out.segments);
+      read = append_section(section, parts[i], static_cast<uint32_t>(source_offset), out.segments,
+                            placed);
     if (!read) return "section map " + std::to_string(i) + ": " + std::move(read).error();
     read_part_tables(parts[i], source_offset, count, out);
     source_offset += count;
   }
+  store_placed(placed, out.segments, out.lines);
   return out;
 }
 

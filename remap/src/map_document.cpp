@@ -1,5 +1,7 @@
 #include "zenvora/remap/map_document.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -32,6 +34,16 @@ Result<std::pair<int64_t, int64_t>, std::string> section_offset(simdjson::dom::o
            "].offset needs a line and a column that are integers from 0 to 2^32 - 1";
   }
   return std::pair{line, column};
+}
+
+/// Element `index` of `sections` as an object.
+Result<simdjson::dom::object, std::string> section_object(simdjson::dom::element element,
+                                                          std::size_t index) {
+  simdjson::dom::object section;
+  if (element.get_object().get(section) != simdjson::SUCCESS) {
+    return "sections[" + std::to_string(index) + "] is not an object";
+  }
+  return section;
 }
 
 // Parsers kept between documents: a large text's parser has its buffers mapped already, which
@@ -84,30 +96,76 @@ ParserShelf& parser_shelf() {
 
 }  // namespace
 
-Result<std::unique_ptr<MapDocument>, std::string> MapDocument::read(std::string_view text,
-                                                                    std::size_t capacity) {
+namespace {
+
+/// The number of tape entries of a parsed document: the root entry at 0 points just past the
+/// closing root entry, the last one.
+std::size_t tape_length(const simdjson::dom::document& parsed) {
+  return static_cast<std::size_t>(parsed.tape[0] & simdjson::internal::JSON_VALUE_MASK);
+}
+
+/// The bytes of the string buffer that the strings of a parsed document use: each string entry
+/// of the tape points at a 4-byte length, the bytes and a closing zero; numbers take two entries.
+std::size_t string_bytes(const simdjson::dom::document& parsed, std::size_t tape_entries) {
+  std::size_t used = 0;
+  for (std::size_t i = 1; i < tape_entries; ++i) {
+    const uint64_t entry = parsed.tape[i];
+    const auto type = static_cast<char>(entry >> 56);
+    if (type == 'l' || type == 'u' || type == 'd') {
+      ++i;
+    } else if (type == '"') {
+      const std::size_t at = entry & simdjson::internal::JSON_VALUE_MASK;
+      uint32_t length = 0;
+      std::memcpy(&length, parsed.string_buf.get() + at, sizeof length);
+      used = std::max(used, at + sizeof length + length + 1);
+    }
+  }
+  return used;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<MapDocument>, ReadError> MapDocument::read(std::string_view text,
+                                                                  std::size_t capacity) {
   std::unique_ptr<MapDocument> document(new MapDocument());
-  document->parser_ = parser_shelf().take(text.size());
+  // A parser reserves buffers for the worst case, about 14 times the text: one tape entry and
+  // one structural index per byte. The document keeps copies of the parts its text used and
+  // hands the parser back at once, so that it holds about its text's size, not the worst case.
+  simdjson::dom::parser parser = parser_shelf().take(text.size());
   const bool padded = capacity >= text.size() + simdjson::SIMDJSON_PADDING;
+  simdjson::dom::element parsed;
   // simdjson skips a leading UTF-8 byte order mark, which JSON does not allow; it is refused as
   // a misplaced character is.
-  const auto error =
-      text.starts_with("\xEF\xBB\xBF")
-          ? simdjson::TAPE_ERROR
-          : document->parser_.parse(text.data(), text.size(), !padded).get(document->root_);
+  const auto error = text.starts_with("\xEF\xBB\xBF")
+                         ? simdjson::TAPE_ERROR
+                         : parser.parse(text.data(), text.size(), !padded).get(parsed);
+  if (error == simdjson::MEMALLOC) return ReadError::memory();
   if (error != simdjson::SUCCESS) {
-    return std::string("not valid JSON (") + simdjson::error_message(error) + ")";
+    parser_shelf().give_back(parser);
+    return ReadError(std::string("not valid JSON (") + simdjson::error_message(error) + ")");
   }
-  ZV_TRY(document->classify());
-  // The parser keeps the unescaped strings (most of the text) and an index of the structure.
-  document->memory_size_ = 2 * text.size();
+  const std::size_t tape_entries = tape_length(parser.doc);
+  const std::size_t strings = string_bytes(parser.doc, tape_entries);
+  simdjson::dom::document& kept = document->document_;
+  kept.tape = std::make_unique_for_overwrite<uint64_t[]>(tape_entries);
+  kept.string_buf = std::make_unique_for_overwrite<uint8_t[]>(std::max<std::size_t>(strings, 1));
+  std::memcpy(kept.tape.get(), parser.doc.tape.get(), tape_entries * sizeof(uint64_t));
+  if (strings != 0) std::memcpy(kept.string_buf.get(), parser.doc.string_buf.get(), strings);
+  parser_shelf().give_back(parser);
+  document->root_ = kept.root();
+  if (auto classified = document->classify(); !classified) {
+    return ReadError(std::move(classified).error());
+  }
+  document->memory_size_ = tape_entries * sizeof(uint64_t) + strings +
+                           document->parts_.capacity() * sizeof(MapPart) +
+                           document->groups_.capacity() * sizeof(SourceGroup) +
+                           document->source_count_ * sizeof(std::optional<std::string_view>);
   return document;
 }
 
 void MapDocument::release() noexcept {
   root_ = simdjson::dom::element();
-  parser_shelf().give_back(parser_);
-  parser_ = simdjson::dom::parser();
+  document_ = simdjson::dom::document();
   groups_ = {};
   parts_ = {};
   file_.reset();
@@ -135,43 +193,45 @@ VoidResult MapDocument::add_sections(simdjson::dom::object index_map, int64_t li
   if (index_map["sections"].get_array().get(sections) != simdjson::SUCCESS) {
     return std::string("sections is not an array");
   }
-  const std::size_t count = sections.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    simdjson::dom::object section;
-    if (sections.at(i).get_object().get(section) != simdjson::SUCCESS) {
-      return "sections[" + std::to_string(i) + "] is not an object";
-    }
-    auto offset = section_offset(section, i);
-    if (!offset) return std::move(offset).error();
+  // Walked with an iterator: simdjson finds an element by position by walking the array.
+  auto it = sections.begin();
+  const auto end = sections.end();
+  if (it == end) return {};
+  simdjson::dom::object section;
+  std::pair<int64_t, int64_t> offset;
+  ZV_ASSIGN_OR_RETURN(section, section_object(*it, 0));
+  ZV_ASSIGN_OR_RETURN(offset, section_offset(section, 0));
+  for (std::size_t i = 0; it != end; ++i) {
+    ++it;
     // The next section's start ends this one, within the range the enclosing section allows.
     int64_t section_stop_line = stop_line;
     int64_t section_stop_column = stop_column;
-    if (i + 1 < count) {
-      simdjson::dom::object next;
-      if (sections.at(i + 1).get_object().get(next) != simdjson::SUCCESS) {
-        return "sections[" + std::to_string(i + 1) + "] is not an object";
-      }
-      auto next_offset = section_offset(next, i + 1);
-      if (!next_offset) return std::move(next_offset).error();
-      section_stop_line = std::min(stop_line, line_offset + next_offset.value().first);
+    simdjson::dom::object next;
+    std::pair<int64_t, int64_t> next_offset;
+    if (it != end) {
+      ZV_ASSIGN_OR_RETURN(next, section_object(*it, i + 1));
+      ZV_ASSIGN_OR_RETURN(next_offset, section_offset(next, i + 1));
+      section_stop_line = std::min(stop_line, line_offset + next_offset.first);
       if (section_stop_line == stop_line) {
-        section_stop_column = std::min(stop_column, column_offset + next_offset.value().second);
+        section_stop_column = std::min(stop_column, column_offset + next_offset.second);
       } else {
-        section_stop_column = column_offset + next_offset.value().second;
+        section_stop_column = column_offset + next_offset.second;
       }
     }
     simdjson::dom::object map;
     if (section["map"].get_object().get(map) != simdjson::SUCCESS) {
       return "sections[" + std::to_string(i) + "] has no embedded map object (url is not read)";
     }
-    const int64_t start_line = line_offset + offset.value().first;
-    const int64_t start_column = column_offset + offset.value().second;
+    const int64_t start_line = line_offset + offset.first;
+    const int64_t start_column = column_offset + offset.second;
     VoidResult added = map["sections"].error() == simdjson::SUCCESS
                            ? add_sections(map, start_line, start_column, section_stop_line,
                                           section_stop_column, depth + 1)
                            : add_part(MapPart{map, start_line, start_column, section_stop_line,
                                               section_stop_column});
     if (!added) return "sections[" + std::to_string(i) + "]: " + std::move(added).error();
+    section = next;
+    offset = next_offset;
   }
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "zenvora/core/piece_stages.h"
 #include "zenvora/sourcemap/json_writer.h"
 
 namespace zenvora::remap {
@@ -32,6 +33,35 @@ void append_contents(const std::vector<std::optional<std::string>>& texts, std::
 }
 
 }  // namespace
+
+std::string mappings_text(RemapResult& result) {
+  std::string stored = core::write_mappings(result.lines);
+  const std::vector<LineRuns::Run>& runs = result.line_runs.runs();
+  const std::size_t stored_count = result.lines.mapping_lines.size();
+  std::size_t used_runs = 0;
+  while (used_runs < runs.size() && runs[used_runs].stored < stored_count) ++used_runs;
+  if (used_runs == 0) return stored;
+  // Each ';' of the stored text ends a stored line; before the first stored line of a run go as
+  // many more as the run's lines lie further ahead than the run before it.
+  const LineRuns::Run& last = runs[used_runs - 1];
+  std::string out;
+  out.reserve(stored.size() + (std::size_t{last.line} - last.stored));
+  std::size_t copied = 0;
+  std::size_t at = 0;
+  std::size_t line = 0;
+  std::size_t shift = 0;
+  for (std::size_t k = 0; k < used_runs; ++k) {
+    const LineRuns::Run& run = runs[k];
+    for (; line < run.stored; ++line) at = stored.find(';', at) + 1;
+    out.append(stored, copied, at - copied);
+    copied = at;
+    const std::size_t run_shift = std::size_t{run.line} - run.stored;
+    out.append(run_shift - shift, ';');
+    shift = run_shift;
+  }
+  out.append(stored, copied, std::string::npos);
+  return out;
+}
 
 std::size_t OutputTexts::byte_size() const noexcept {
   std::size_t size = mappings->size() + (file ? file->size() : 0) + ignore_list.size() * 4;

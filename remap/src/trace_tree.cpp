@@ -8,6 +8,7 @@
 #include "zenvora/core/out_of_memory.h"
 #include "zenvora/core/thread_pool.h"
 #include "zenvora/sourcemap/result.h"
+#include "zenvora/sourcemap/text_hash.h"
 
 namespace zenvora::remap {
 namespace {
@@ -32,8 +33,15 @@ std::span<const Mapping> sorted_line(const SourceMap& map, uint32_t line) {
   return map.mapping_lines.entries(line);
 }
 
-// The root's segments are traced in pieces of this many on the pool; each piece keeps its own
-// lookup positions, and the output is then built from the pieces in order.
+/// The entries of generated line `line` of a decoded map whose lines are sorted.
+std::span<const Mapping> line_at(const DecodedMap& map, uint32_t line) {
+  const auto stored = map.lines.stored_line(line, map.segments.mapping_lines.size());
+  if (!stored) return {};
+  return map.segments.mapping_lines.entries(*stored);
+}
+
+// The root's segments are traced in pieces of this many, in runs of pieces on the pool; each run
+// keeps its own lookup positions, and the output is then built from the pieces in order.
 constexpr std::size_t kPieceSegments = 8192;
 
 /// A run of segments of one root line.
@@ -213,8 +221,10 @@ class OutputBuilder {
   RemapResult& result_;
   std::vector<ResolvedLeaf>& leaves_;
   std::vector<std::vector<int64_t>> name_cache_;
-  std::unordered_map<std::string_view, uint32_t> source_index_;
-  std::unordered_map<std::string_view, uint32_t> name_index_;
+  // Keyed, as the engine's tables are: sources and names come from the input, which could
+  // otherwise pick texts that all share one bucket.
+  std::unordered_map<std::string_view, uint32_t, sourcemap::TextHash> source_index_;
+  std::unordered_map<std::string_view, uint32_t, sourcemap::TextHash> name_index_;
   std::vector<bool> ignored_;
 };
 
@@ -230,11 +240,21 @@ class Tracer {
     // root's order is the one reported, as a trace in order would meet it.
     std::vector<std::vector<Traced>> traced(pieces.size());
     std::vector<std::optional<TreeError>> failures(pieces.size());
-    core::parallel_for_index(pieces.size(), [&](std::size_t i) {
-      core::on_out_of_memory([&] { trace_piece(root, pieces[i], traced[i], failures[i]); },
-                             [&] {
-                               failures[i] = TreeError{0, "memory ran out while tracing it"};
-                             });
+    const std::vector<std::size_t> groups = group_pieces(pieces);
+    core::parallel_for_index(groups.size() - 1, [&](std::size_t g) {
+      core::on_out_of_memory(
+          [&] {
+            // One set of lookup positions per group, for every map, reused from piece to piece:
+            // a position found on another line or further right only starts a new search.
+            std::vector<LookupMemo> memos(tree_.maps.size());
+            for (std::size_t i = groups[g]; i < groups[g + 1] && !failures[i]; ++i) {
+              trace_piece(root, pieces[i], memos, traced[i], failures[i]);
+              if (failures[i]) break;
+            }
+          },
+          [&] {
+            failures[groups[g]] = TreeError{0, "memory ran out while tracing it"};
+          });
     });
     for (auto& failure : failures) {
       if (failure) return std::move(*failure);
@@ -267,9 +287,28 @@ class Tracer {
     return pieces;
   }
 
-  void trace_piece(const SourceMap& root, const Piece& piece, std::vector<Traced>& out,
-                   std::optional<TreeError>& failure) const {
-    std::vector<LookupMemo> memos(tree_.maps.size());
+  /// Bounds of runs of pieces with about the same number of segments, as many as the pool has
+  /// threads times a few (so that idle threads find work): run g is pieces [b[g], b[g + 1]).
+  static std::vector<std::size_t> group_pieces(const std::vector<Piece>& pieces) {
+    std::size_t total = 0;
+    for (const Piece& piece : pieces) total += piece.end - piece.begin;
+    const std::size_t wanted = std::max<std::size_t>(1, 4 * core::pool_threads());
+    const std::size_t per_group = std::max<std::size_t>(kPieceSegments, total / wanted + 1);
+    std::vector<std::size_t> bounds{0};
+    std::size_t in_group = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      in_group += pieces[i].end - pieces[i].begin;
+      if (in_group >= per_group && i + 1 < pieces.size()) {
+        bounds.push_back(i + 1);
+        in_group = 0;
+      }
+    }
+    bounds.push_back(pieces.size());
+    return bounds;
+  }
+
+  void trace_piece(const SourceMap& root, const Piece& piece, std::vector<LookupMemo>& memos,
+                   std::vector<Traced>& out, std::optional<TreeError>& failure) const {
     const std::span<const Mapping> entries = sorted_line(root, piece.line);
     out.reserve(piece.end - piece.begin);
     for (std::size_t j = piece.begin; j < piece.end; ++j) {
@@ -333,8 +372,8 @@ class Tracer {
         return traced;
       }
       map = child.index;
-      const Mapping* found = find_segment(sorted_line(result_.decoded[map].segments, traced.line),
-                                          traced.line, traced.column, memos[map]);
+      const Mapping* found = find_segment(line_at(result_.decoded[map], traced.line), traced.line,
+                                          traced.column, memos[map]);
       if (found == nullptr) return Traced{Traced::Outcome::Dropped};
       if (!found->has_original()) return Traced{Traced::Outcome::Sourceless};
       if (found->has_name()) {
@@ -392,6 +431,8 @@ Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
   }
   decoded.clear();
   result.file = tree.maps[0].document->file();
+  // The output's lines are the root's, stored as the root's are.
+  result.line_runs = result.decoded[0].lines;
   ZV_TRY(Tracer(tree, result).run());
   release_segments(result);
   return result;

@@ -19,7 +19,7 @@ using sourcemap::OriginalLocation;
 
 std::unique_ptr<MapDocument> read_ok(std::string_view text) {
   auto read = MapDocument::read(text);
-  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error());
+  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().message);
   return read.ok() ? std::move(read).value() : nullptr;
 }
 
@@ -50,6 +50,58 @@ TEST(DecodeDocument, FlattensSectionsWithOffsetsAndStopsAtTheNextSection) {
   EXPECT_EQ(line(1), (std::vector<Mapping>{at(0, 0, 1, 2), at(4, 2, 0, 0)}));
   EXPECT_EQ(line(2), (std::vector<Mapping>{at(0, 2, 0, 0)}));
   EXPECT_EQ(decoded.value().ignored, (std::vector<bool>{false, false, true}));
+}
+
+TEST(LineRuns, StoresShortGapsAsEmptyLinesAndLongOnesAsRuns) {
+  LineRuns runs;
+  std::size_t stored = 0;
+  // Lines 3 and 10 are stored densely from line 0; line 5000 starts a run, 5001 continues it.
+  for (uint32_t line : {3u, 10u, 5000u, 5001u, 1u << 30}) {
+    const std::size_t at = runs.place(line, stored);
+    stored = at + 1;
+  }
+  EXPECT_EQ(stored, 14u);
+  EXPECT_EQ(runs.runs().size(), 3u);
+  const struct {
+    uint32_t line;
+    std::optional<std::size_t> stored;
+  } rows[] = {{0, 0},
+              {3, 3},
+              {10, 10},
+              {11, std::nullopt},
+              {4999, std::nullopt},
+              {5000, 11},
+              {5001, 12},
+              {5002, std::nullopt},
+              {1u << 30, 13},
+              {(1u << 30) + 1, std::nullopt}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(runs.stored_line(row.line, stored), row.stored) << row.line;
+    if (row.stored) {
+      EXPECT_EQ(runs.line_of(*row.stored), row.line);
+    }
+  }
+}
+
+TEST(DecodeDocument, KeepsNoEntryPerEmptyLineBetweenFarSections) {
+  const auto document = read_ok(R"({"sections":[
+    {"offset":{"line":0,"column":0},"map":{"sources":["a"],"mappings":"AAAA"}},
+    {"offset":{"line":4000000,"column":0},"map":{"sources":["b"],"mappings":"AAAA;AACA"}}]})");
+  ASSERT_NE(document, nullptr);
+  auto decoded = decode_document(*document, 0);
+  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  const DecodedMap& map = decoded.value();
+  EXPECT_EQ(map.segments.mapping_lines.size(), 3u);
+  EXPECT_EQ(map.lines.stored_line(4000001, 3), std::optional<std::size_t>(2));
+  EXPECT_EQ(map.lines.stored_line(1, 3), std::nullopt);
+
+  Tree tree;
+  tree.leaves = {Leaf{"a.ts", {}, {}}, Leaf{"b.ts", {}, {}}};
+  tree.maps = {{document.get(), {{Child::Kind::Leaf, 0}, {Child::Kind::Leaf, 1}}}};
+  auto result = remap_tree(tree);
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  const std::string text = mappings_text(result.value());
+  EXPECT_EQ(text, "AAAA" + std::string(4000000, ';') + "ACAA;AACA");
 }
 
 TEST(RemapTree, NamesTheMapAtFault) {

@@ -1,13 +1,14 @@
 'use strict';
 // Run in a child process: merges one large map again and again, dropping each result, and
-// prints one JSON line with the RSS (MiB) after the first merge and the highest RSS seen. The
-// event loop turns between merges, as between the requests of a server, because Node runs the
-// finalizers that release native records on a later turn. The mode says what else each round
-// does with its result: nothing, `toString` (the record keeps its encoded map too), or a copy
-// through `newFromExternalSourcemap` (a second record).
+// prints one JSON line with the size of the map's text and the RSS (MiB) after the first merge
+// and the highest RSS seen. The event loop turns between merges, as between the requests of a
+// server, because Node runs the finalizers that release native records on a later turn; with
+// `no-yield` it never turns, and every dropped record stays until the end. The mode says what
+// else each round does with its result: nothing, `toString` (the record then keeps its encoded
+// map instead of the map), or a copy through `newFromExternalSourcemap` (a second record).
 const { SourceMap } = require('./addon.js');
 
-const [mode = 'merge', rounds = '32', lines = '2000'] = process.argv.slice(2);
+const [mode = 'merge', rounds = '32', lines = '2000', turns = 'yield'] = process.argv.slice(2);
 const line = `AAAA${',CAAC'.repeat(999)}`;
 const mappings = Array.from({ length: Number(lines) }, () => line).join(';');
 const text = JSON.stringify({ mappings, sources: ['large.js'] });
@@ -25,7 +26,7 @@ async function main() {
   let peak = first;
   for (let round = 1; round < Number(rounds); round += 1) {
     useOnce();
-    await new Promise((resolve) => setImmediate(resolve));
+    if (turns === 'yield') await new Promise((resolve) => setImmediate(resolve));
     peak = Math.max(peak, process.memoryUsage.rss());
   }
   const textMiB = text.length / MiB;

@@ -4,10 +4,7 @@
 // payload of one, and wraps and type-tags objects with data of its own. It is
 // compiled on first use with the system C compiler; `load()` gives null when that is not
 // possible, and the tests that need it skip.
-const { spawnSync } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
+const { compileAddon } = require('./compile_addon.js');
 
 const source = String.raw`
 #include <node_api.h>
@@ -122,32 +119,11 @@ NAPI_MODULE_INIT() {
 }
 `;
 
-function nodeApiIncludeDirs() {
-  return [
-    path.resolve(process.execPath, '../../include/node'),
-    path.resolve(__dirname, '../../node_modules/node-api-headers/include'),
-    '/usr/include/node',
-  ].filter((dir) => fs.existsSync(path.join(dir, 'node_api.h')));
-}
-
 let loaded;
 
 /** The foreign module, or null when it cannot be built here. */
 function load() {
-  if (loaded !== undefined) return loaded;
-  loaded = null;
-  const includeDirs = nodeApiIncludeDirs();
-  if (includeDirs.length === 0) return loaded;
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zv-foreign-'));
-  const sourceFile = path.join(dir, 'foreign.c');
-  const output = path.join(dir, 'foreign.node');
-  fs.writeFileSync(sourceFile, source);
-  const compiled = spawnSync(
-    process.env.CC || 'cc',
-    ['-shared', '-fPIC', '-DNAPI_VERSION=8', `-I${includeDirs[0]}`, '-o', output, sourceFile],
-    { encoding: 'utf8' },
-  );
-  if (compiled.status === 0) loaded = require(output);
+  if (loaded === undefined) loaded = compileAddon('foreign', source);
   return loaded;
 }
 

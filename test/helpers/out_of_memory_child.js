@@ -14,6 +14,8 @@ const inputs = {
   lines: (n) => `{"mappings":"${';'.repeat(n)}AAAA","sources":["far.js"]}`,
   // Every element of `sources` costs the reader and the engine tens of bytes.
   sources: (n) => `{"mappings":"AAAA","sources":[${'"",'.repeat(n)}"a.js"]}`,
+  // A JSON parser reserves room for the worst case, many times the text.
+  text: (n) => `{"mappings":"AAAA","sources":["a.js"],"x":"${'x'.repeat(n)}"}`,
 };
 
 function describe(call) {

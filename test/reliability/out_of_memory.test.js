@@ -67,13 +67,22 @@ test('running out of memory in the remapping entry throws, and the process carri
   const reason = skipReason();
   if (reason) return t.skip(reason);
   const limit = childLimitKib();
-  for (const args of [['lines', '50000000', 'remapping'], ['sources', '20000000', 'remapping']]) {
+  const cases = [
+    ['lines', '50000000', 'remapping'],
+    ['sources', '20000000', 'remapping'],
+    ['text', '100000000', 'remapping'],
+  ];
+  for (const args of cases) {
     const run = runChild(args, limit);
     const name = args.join(' ');
     assert.equal(run.signal, null, `${name}: ${run.stderr}`);
     assert.equal(run.status, 0, `${name}: ${run.stderr}`);
     const outcome = JSON.parse(run.stdout);
-    assert.match(outcome.large.message, /memory/, name);
+    assert.deepEqual(
+      outcome.large,
+      { code: 'GenericFailure', message: '[Zenvora-SourceMap] Out of memory' },
+      name,
+    );
     assert.equal(outcome.after, '{"version":3,"mappings":"AAAA","names":[],"ignoreList":[],"sources":["small.js"],"sourcesContent":[null]}', name);
   }
 });

@@ -179,6 +179,40 @@ test('index maps with sections, at the root and below, flattened', () => {
   remapBoth({ input: map(['b.js'], [[[0, 0, 0, 0], [2, 0, 0, 23], [4, 0, 3, 2]]]), files });
 });
 
+test('index maps whose sections lie far apart or go back, flattened', () => {
+  const section = (line, column, m) => ({ offset: { line, column }, map: m });
+  const leaf = (name, lines) => map([name], lines);
+  const layouts = [
+    [0, 100, 100_000],
+    [70, 5000],
+    // The third section ends before it starts, so the fourth goes back between the first two.
+    [0, 1000, 2000, 500],
+    [3, 3, 200_000, 200_001],
+  ];
+  for (const offsets of layouts) {
+    const indexMap = {
+      version: 3,
+      sections: offsets.map((line, i) =>
+        section(line, i, leaf(`s${i}.js`, [[[0, 0, 0, 0], [4, 0, 0, 4]], [], [[1, 0, 2, 0]]])),
+      ),
+    };
+    const files = { 's1.js': leaf('s1.ts', [[[0, 0, 7, 0]], [], [[0, 0, 9, 9]]]), 'x.js': indexMap };
+    for (const options of [undefined, { decodedMappings: true }]) {
+      remapBoth({ input: indexMap, files, options });
+      remapBoth({ input: map(['x.js'], [[[0, 0, 0, 0]], [[0, 0, 2, 1]], [[0, 0, 1000, 0], [1, 0, 200_000, 4]]]), files, options });
+    }
+  }
+  // Nested, the inner offsets far from the outer ones.
+  const nested = {
+    version: 3,
+    sections: [
+      section(10, 0, { version: 3, sections: [section(0, 0, leaf('a.js', [[[0, 0, 0, 0]]])), section(90_000, 2, leaf('b.js', [[[0, 0, 1, 1]]]))] }),
+      section(300_000, 0, leaf('c.js', [[[0, 0, 3, 3]]])),
+    ],
+  };
+  remapBoth({ input: nested });
+});
+
 test('toString follows every change made to the result, as JSON.stringify does', () => {
   const changes = [
     (map) => { map.sources[0] = 'renamed.ts'; },

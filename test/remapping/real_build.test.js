@@ -115,7 +115,7 @@ test('known positions lead back to the TypeScript files', () => {
 test('zenvora-merge --follow composes the same tree from the minified file', () => {
   const output = path.join(dist, 'followed.map');
   const bin = path.join(__dirname, '..', '..', 'bin', 'zenvora_merge.js');
-  const result = spawnSync(process.execPath, [bin, '--follow', path.join(dist, 'bundle.min.js'), '-o', output], { encoding: 'utf8' });
+  const result = spawnSync(process.execPath, [bin, '--follow', path.join(dist, 'bundle.min.js'), '-o', output], { cwd: dir, encoding: 'utf8' });
   assert.equal(result.status, 0, result.stderr);
   assert.match(result.stderr, /a tree of 5 maps/);
   assert.equal(fs.readFileSync(output, 'utf8'), composed().toString());

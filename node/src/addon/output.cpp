@@ -18,7 +18,7 @@ Result<std::string, NodeApiError> receiver_document(napi_env env, napi_callback_
   ZV_ASSIGN_OR_RETURN(auto call, get_call_info(env, info, 0));
   ZV_ASSIGN_OR_RETURN(auto instance, find_record(env, call.receiver, RecordAccess::Writing));
   auto document = core::encode_document(instance->record);
-  // The record now also holds the encoded map, or the part of it made before memory ran out.
+  // After the first call the record holds the encoded map instead of the decoded one.
   instance->report_size();
   if (!document) return to_node_api_error(std::move(document).error());
   return std::move(document).value();

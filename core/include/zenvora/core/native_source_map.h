@@ -8,13 +8,15 @@
 
 namespace zenvora::core {
 
-/// The native record behind one JavaScript SourceMap instance: the engine map and the encoded
-/// form made by the last output call (see encode_document in pipeline.h).
+/// The native record behind one JavaScript SourceMap instance: the engine map until its first
+/// output call, then only the encoded form that call made (see encode_document in pipeline.h).
+/// Nothing changes a result once made, so from then on its document is written from the
+/// encoded form, and a copy (newFromExternalSourcemap) copies that alone.
 struct NativeSourceMap {
+  // Empty once `last_encoded` is present: its decoded segments take several times the size of
+  // their mappings text.
   sourcemap::SourceMap map;
-  // Written by every output call and read by none: the record keeps the last encoded form as
-  // part of its state (an instance copied through an external value carries it along). It
-  // owns copies of the tables because the document is written from it.
+  // The mappings text with copies of the map's tables.
   std::optional<sourcemap::EncodedMap> last_encoded;
 };
 

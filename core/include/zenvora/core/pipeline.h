@@ -5,7 +5,7 @@
 //   2. read records    read_records: every text into a record, on the pool
 //   3. build maps      to_views, then build_maps: one engine map per record, on the pool
 //   4. compose         compose_chain: from the last map towards the first
-//   5. write           encode_map, then encode_document: the JSON document of the result
+//   5. write           encode_document: encode_map once, then the JSON document of the result
 // merge_maps runs stages 3 and 4 on views made by the caller.
 
 #include <cstddef>
@@ -91,9 +91,10 @@ sourcemap::EncodedMap encode_map(sourcemap::SourceMap& map);
 /// pool.
 std::string write_document(const sourcemap::EncodedMap& encoded);
 
-/// Encodes the record's map with encode_map, keeps the result in `last_encoded` and returns
-/// the JSON document text, a large one escaped in pieces on the pool. Fails only with
-/// OutOfMemory.
+/// The JSON document text of the record, a large one escaped in pieces on the pool. The first
+/// call encodes the record's map into `last_encoded` and releases the map; every later call
+/// writes the document from `last_encoded` alone. Fails only with OutOfMemory, leaving the
+/// record as it was.
 Result<std::string, BindingError> encode_document(NativeSourceMap& record);
 
 }  // namespace zenvora::core

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zenvora/sourcemap/result.h"
@@ -31,16 +32,30 @@ struct MapPart {
   int64_t stop_column = INT64_MAX;
 };
 
+/// Why a text could not be read: what is wrong with it, or that memory ran out.
+struct ReadError {
+  std::string message;
+  bool out_of_memory = false;
+
+  ReadError(std::string text) : message(std::move(text)) {}  // NOLINT: classify's errors
+  static ReadError memory() {
+    ReadError error(std::string{});
+    error.out_of_memory = true;
+    return error;
+  }
+};
+
 /// One source map text, parsed once and kept for the whole remapping call. The first read
 /// gives what the loader needs (source groups); decoding the mappings comes later, on the pool.
-/// Not movable: the parsed values point into the parser it owns.
+/// Not movable: the parsed values point into the document it owns.
 class MapDocument {
  public:
   /// Parses `text` (UTF-8) as a plain map or an index map with `sections`; fails with a
-  /// message saying what is wrong. `capacity` is the size of the buffer that holds the text:
-  /// with room for simdjson's padding after it, the parser reads it in place.
-  static Result<std::unique_ptr<MapDocument>, std::string> read(std::string_view text,
-                                                                std::size_t capacity = 0);
+  /// message saying what is wrong, or as out of memory. `capacity` is the size of the buffer
+  /// that holds the text: with room for simdjson's padding after it, the parser reads it in
+  /// place. The document keeps what the parse made, not the parser.
+  static Result<std::unique_ptr<MapDocument>, ReadError> read(std::string_view text,
+                                                              std::size_t capacity = 0);
 
   MapDocument(const MapDocument&) = delete;
   MapDocument& operator=(const MapDocument&) = delete;
@@ -55,7 +70,7 @@ class MapDocument {
   /// The top-level `file` when it is a non-empty string.
   std::optional<std::string_view> file() const noexcept { return file_; }
 
-  /// About how many bytes the parsed document holds, for the garbage collector's accounting.
+  /// The bytes the parsed document holds, for the garbage collector's accounting.
   std::size_t memory_size() const noexcept { return memory_size_; }
 
   /// Releases the parsed document once it has been traced; nothing of it may be read after.
@@ -70,7 +85,7 @@ class MapDocument {
                                          int64_t stop_column, int depth);
   Result<void, std::string> add_part(const MapPart& part);
 
-  simdjson::dom::parser parser_;
+  simdjson::dom::document document_;
   simdjson::dom::element root_;
   bool is_index_map_ = false;
   std::vector<SourceGroup> groups_;

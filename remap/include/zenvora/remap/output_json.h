@@ -26,6 +26,10 @@ struct OutputTexts {
   std::size_t byte_size() const noexcept;
 };
 
+/// The VLQ mappings text of `result` (whose lines it may sort), with every generated line, the
+/// empty lines between runs of stored lines included.
+std::string mappings_text(RemapResult& result);
+
 /// Copies the texts of `result`, with `mappings` its VLQ mappings text.
 OutputTexts own_texts(const RemapResult& result, std::string mappings);
 

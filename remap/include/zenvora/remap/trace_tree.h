@@ -48,8 +48,10 @@ struct Tree {
 /// views live in the tree's documents and leaves and in `decoded`.
 struct RemapResult {
   std::optional<std::string_view> file;
-  /// Segments; each line is in column order and holds no redundant segment.
+  /// Segments by stored line; each line is in column order and holds no redundant segment.
   sourcemap::SourceMap lines;
+  /// The generated lines of the stored lines of `lines`: the root map's.
+  LineRuns line_runs;
   std::vector<std::string_view> sources;
   std::vector<std::string_view> names;
   std::vector<std::optional<std::string_view>> contents;

@@ -1,0 +1,128 @@
+'use strict';
+// What the remapping entry takes as a map: its JSON text, a map object (encoded or decoded
+// mappings, or sections), or a `TraceMap` of @jridgewell/trace-mapping, which the peer takes
+// as it is. The package is not loaded for that: a TraceMap is known, as trace-mapping itself
+// knows one, by its `_decodedMemo`, and its mappings are read from the two fields that
+// trace-mapping's public `encodedMappings` and `decodedMappings` return.
+
+/**
+ * The map `map` as { text, resolvedSources }: the JSON text to read, and for a TraceMap the
+ * sources it resolved when it was made, which the peer hands to the loader without resolving
+ * them again (undefined for every other input, whose sources are resolved by the walk).
+ */
+function mapInput(map) {
+  if (typeof map === 'string') return { text: map, resolvedSources: undefined };
+  if (map === null || typeof map !== 'object') {
+    throw new Error('not a source map: give an object or a JSON string');
+  }
+  if (!map._decodedMemo) return { text: objectText(map, map.mappings), resolvedSources: undefined };
+  return traceMapInput(map);
+}
+
+/**
+ * The JSON text of map object `map` with `mappings` as its mappings. Decoded mappings (arrays
+ * of lines of segments) are written as their VLQ text, which is read natively in pieces on the
+ * pool and is several times shorter than their JSON; a map whose segments are not all well
+ * formed keeps its arrays, so that the native reader names the fault.
+ */
+function objectText(map, mappings) {
+  if (Array.isArray(mappings)) {
+    const encoded = encodeDecoded(mappings, map.sources, map.names);
+    if (encoded !== null) return JSON.stringify({ ...map, mappings: encoded });
+  }
+  return JSON.stringify(map);
+}
+
+const BASE64 = Buffer.from('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/');
+const SEMICOLON = 0x3b;
+const COMMA = 0x2c;
+// The largest field written as VLQ: every difference of two fields then fits in 32 bits.
+const MAX_FIELD = 0x7fffffff;
+
+const isField = (value) => Number.isInteger(value) && value >= 0 && value <= MAX_FIELD;
+
+/**
+ * The VLQ text of decoded `lines`, or null when a line or segment is not well formed: a segment
+ * of other than 1, 4 or 5 fields, a field that is no integer from 0 to 2^31 - 1, or a source or
+ * name index past its list.
+ */
+function encodeDecoded(lines, sources, names = []) {
+  if (!Array.isArray(sources) || !Array.isArray(names)) return null;
+  let out = Buffer.allocUnsafe(1024);
+  let at = 0;
+  const reserve = (bytes) => {
+    if (at + bytes <= out.length) return;
+    const grown = Buffer.allocUnsafe(Math.max(out.length * 2, at + bytes));
+    out.copy(grown, 0, 0, at);
+    out = grown;
+  };
+  const writeValue = (value) => {
+    let vlq = value < 0 ? (-value << 1) | 1 : value << 1;
+    // `>>>` keeps the top bit of a 32-bit value as a number, not a sign.
+    vlq >>>= 0;
+    do {
+      let digit = vlq & 31;
+      vlq >>>= 5;
+      if (vlq > 0) digit |= 32;
+      out[at++] = BASE64[digit];
+    } while (vlq > 0);
+  };
+  let source = 0;
+  let line = 0;
+  let column = 0;
+  let name = 0;
+  for (let l = 0; l < lines.length; l++) {
+    const segments = lines[l];
+    if (!Array.isArray(segments)) return null;
+    reserve(1 + segments.length * 36);
+    if (l > 0) out[at++] = SEMICOLON;
+    let generated = 0;
+    for (let i = 0; i < segments.length; i++) {
+      const segment = segments[i];
+      if (!Array.isArray(segment)) return null;
+      const size = segment.length;
+      if (size !== 1 && size !== 4 && size !== 5) return null;
+      for (let f = 0; f < size; f++) if (!isField(segment[f])) return null;
+      if (i > 0) out[at++] = COMMA;
+      writeValue(segment[0] - generated);
+      generated = segment[0];
+      if (size === 1) continue;
+      if (segment[1] >= sources.length) return null;
+      writeValue(segment[1] - source);
+      writeValue(segment[2] - line);
+      writeValue(segment[3] - column);
+      source = segment[1];
+      line = segment[2];
+      column = segment[3];
+      if (size === 5) {
+        if (segment[4] >= names.length) return null;
+        writeValue(segment[4] - name);
+        name = segment[4];
+      }
+    }
+  }
+  return out.toString('latin1', 0, at);
+}
+
+function traceMapInput(map) {
+  // `encodedMappings(map)` is `_encoded`, else the encoding of `_decoded`; `decodedMappings`
+  // the reverse. Either field holds the whole mappings, already sorted as the TraceMap traces
+  // them; the text is handed over as it is, so that it is not decoded here.
+  const mappings = typeof map._encoded === 'string' ? map._encoded : map._decoded;
+  if (!Array.isArray(map.resolvedSources) || (typeof mappings !== 'string' && !Array.isArray(mappings))) {
+    throw new Error('not a source map: a TraceMap without resolvedSources or mappings');
+  }
+  const fields = {
+    version: map.version,
+    file: map.file,
+    names: map.names,
+    sources: map.resolvedSources,
+    sourcesContent: map.sourcesContent,
+    // A TraceMap has already taken x_google_ignoreList into ignoreList.
+    ignoreList: map.ignoreList,
+    mappings,
+  };
+  return { text: objectText(fields, mappings), resolvedSources: map.resolvedSources };
+}
+
+module.exports = { mapInput, encodeDecoded };
