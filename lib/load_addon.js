@@ -1,7 +1,7 @@
 'use strict';
 // Finds the native addon and loads it. A build made inside this copy of the package wins: the
-// repository's developer build (build/release), then the build that the install step makes from
-// source (build/addon). Then come the prebuilt binaries in prebuilds/<platform>-<arch>/, named
+// repository's developer build (build/release), then the build that `zenvora-sourcemap build`
+// makes from source (build/addon). Then come the prebuilt binaries in prebuilds/<platform>-<arch>/, named
 // `<name>.<tag>...node` with the tags `napi<N>` (needs Node-API N or later) and `glibc` or `musl`.
 // When none of those loads (no binary for this platform), the WebAssembly build does: the
 // developer's build/wasm/<name>.wasm, else prebuilds/wasm32/<name>.wasm, which runs wherever
@@ -132,7 +132,7 @@ function loadAddon(root = PACKAGE_ROOT, name = ADDON_NAME, env = process.env) {
   }
   throw new Error(
     `zenvora-sourcemap: cannot load the native addon\n${tried}\n` +
-      'Build it from source: ZENVORA_BUILD_FROM_SOURCE=1 npm rebuild zenvora-sourcemap',
+      'Build it from source: npx zenvora-sourcemap build',
   );
 }
 

@@ -7,7 +7,7 @@
 #    document must equal REFERENCE byte for byte, and the example composed through the remapping
 #    entry must equal REMAP_REFERENCE; ldd of the installed binary must find every
 #    library in the package's own folder except glibc, libstdc++ and libgcc.
-# 2. On this machine, the same tarball with ZENVORA_BUILD_FROM_SOURCE=1 builds the addon alone
+# 2. On this machine, the same tarball installed, then `npx zenvora-sourcemap build` builds the addon alone
 #    (no tests, no benchmarks) without calling apt-get, and gives the same document.
 # The root is kept in build/debian-root between runs; a clean clone makes it from nothing.
 # ZV_CONSUMER_NODE=<node executable> puts another Node.js in the root (npm stays this machine's),
@@ -226,13 +226,12 @@ cp "$work/bin/apt-get" "$work/bin/apt"
 (cd "$project" && npm init -y >/dev/null)
 write_programs "$project"
 start=$(date +%s%N)
-(cd "$project" && PATH="$work/bin:$PATH" ZENVORA_BUILD_FROM_SOURCE=1 \
-  npm install --offline --no-audit --no-fund --foreground-scripts "$simdjson" "$tarball" \
-  >"$work/build.log" 2>&1) || {
+(cd "$project" && PATH="$work/bin:$PATH" npm install --offline --no-audit --no-fund "$simdjson" "$tarball" &&
+  PATH="$work/bin:$PATH" npx --offline zenvora-sourcemap build) >"$work/build.log" 2>&1 || {
   cat "$work/build.log" >&2
   exit 1
 }
-echo "   npm install with ZENVORA_BUILD_FROM_SOURCE=1 took $(( ($(date +%s%N) - start) / 1000000 )) ms"
+echo "   npm install and npx zenvora-sourcemap build took $(( ($(date +%s%N) - start) / 1000000 )) ms"
 built="$project/node_modules/zenvora-sourcemap/build/addon"
 extra=$(find "$built" -type f -executable ! -name '*.node' ! -path '*/CMakeFiles/*')
 if [ ! -f "$built/zenvora_sourcemap.node" ] || [ -n "$extra" ]; then

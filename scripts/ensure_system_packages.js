@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // The repository's own set-up (npm start, npm test, npm run bench): checks that the Debian
 // packages of the developer build are installed. As root it installs the missing ones with
-// apt-get; otherwise it stops with the one command to run. The package's install step never
-// calls this: it only names what is missing (scripts/install.js).
+// apt-get; otherwise it stops with the one command to run. `zenvora-sourcemap build` never
+// calls this: it only names what is missing (scripts/build_from_source.js).
 'use strict';
 const { spawnSync } = require('node:child_process');
 const { packagesFor, hasDpkg, isInstalled, installCommand } = require('./system_packages');

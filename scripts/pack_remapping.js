@@ -29,8 +29,8 @@ function remappingManifest(manifest) {
     files: manifest.files,
     // emnapi's runtime, which the WebAssembly build loads with.
     dependencies: manifest.dependencies,
-    // The install step alone: it builds from source where no prebuilt module loads.
-    scripts: { install: manifest.scripts.install },
+    // No install step, as the main package: a source build is `npx zenvora-sourcemap-remapping build`.
+    bin: { [`${manifest.name}-remapping`]: manifest.bin[manifest.name] },
   };
 }
 

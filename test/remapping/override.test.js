@@ -73,7 +73,7 @@ test('Babel with a generatorOverride, svelte and @ampproject/remapping give the 
     writeAmpprojectClient(path.join(project, 'ampproject-client'), pinned['@ampproject/remapping']);
     // In the repository the client finds the peer in the repository's node_modules.
     writeAmpprojectClient(path.join(inRepository, 'node_modules', 'ampproject-client'), pinned['@ampproject/remapping']);
-    // Scripts are skipped: the install step has tests of its own, and without prebuilt modules
+    // Scripts are skipped (the package has none; the clients' own are not under test), and without prebuilt modules
     // in the tarball it would build the addon from source.
     run('npm', ['install', '--prefer-offline', '--ignore-scripts', '--no-audit', '--no-fund', '--loglevel=error'], project);
     const installed = path.join(project, 'node_modules', '@jridgewell', 'remapping');

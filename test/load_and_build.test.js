@@ -1,6 +1,7 @@
 'use strict';
-// How the package finds its addon (lib/load_addon.js) and what its install step does
-// (scripts/install.js), with the files in a temporary folder and the machine stubbed.
+// How the package finds its addon (lib/load_addon.js) and how `zenvora-sourcemap build` builds
+// one from source (scripts/build_from_source.js), with the files in a temporary folder and the
+// machine stubbed.
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
@@ -8,7 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { parsePrebuiltName, prebuiltCandidates, addonCandidates, loadAddon } = require('../lib/load_addon');
-const { install } = require('../scripts/install');
+const { buildFromSource } = require('../scripts/build_from_source');
 const { packagesFor } = require('../scripts/system_packages');
 
 describe('finding the addon', () => {
@@ -94,7 +95,7 @@ describe('finding the addon', () => {
       if (process.platform === 'linux' && process.arch === 'x64') {
         assert.match(error.message, /\n {2}prebuilds\/linux-x64\/zenvora_sourcemap\.napi8\.glibc\.node: .*file too short\n/);
       }
-      assert.match(error.message, /\nBuild it from source: ZENVORA_BUILD_FROM_SOURCE=1 npm rebuild zenvora-sourcemap$/);
+      assert.match(error.message, /\nBuild it from source: npx zenvora-sourcemap build$/);
       return true;
     });
     const empty = fs.mkdtempSync(path.join(os.tmpdir(), 'zenvora-empty-'));
@@ -126,15 +127,13 @@ describe('finding the addon', () => {
   });
 });
 
-describe('the install step', () => {
+describe('building from source', () => {
   const ADDON_PACKAGES = packagesFor('addon');
 
   const DEBIAN = 'PRETTY_NAME="Debian GNU/Linux 12 (bookworm)"\nID=debian\nVERSION_ID="12"\n';
 
   function stubMachine({
-    env = {},
-    prebuilt = { loaded: true },
-    wasm = false,
+    simdjson = true,
     commands = ['cmake', 'g++', 'make'],
     dpkg = true,
     installed = ADDON_PACKAGES,
@@ -146,15 +145,10 @@ describe('the install step', () => {
     const calls = [];
     return {
       calls,
-      env,
       root,
       platform,
       readOsRelease: () => osRelease,
-      tryPrebuilt: () => {
-        calls.push(['tryPrebuilt']);
-        return prebuilt;
-      },
-      hasWasm: () => wasm,
+      hasSimdjsonSource: () => simdjson,
       hasCommand: (name) => commands.includes(name),
       hasDpkg: () => dpkg,
       isInstalled: (name) => installed.includes(name),
@@ -167,70 +161,41 @@ describe('the install step', () => {
     };
   }
 
-  const NO_PREBUILT = { loaded: false, reason: 'no prebuilt binary for linux-arm64' };
+  const BUILDING = ['log', 'building the addon from source'];
   const cases = [
-    { name: 'a prebuilt that loads: nothing else happens', machine: {}, calls: [['tryPrebuilt']] },
-    {
-      name: 'a prebuilt that loads is ignored when a source build is forced',
-      machine: { env: { ZENVORA_BUILD_FROM_SOURCE: '1' } },
-      calls: [['log', 'ZENVORA_BUILD_FROM_SOURCE=1: building the addon from source'], ['buildAddon']],
-    },
-    {
-      name: 'no prebuilt: the addon is built',
-      machine: { prebuilt: NO_PREBUILT },
-      calls: [['tryPrebuilt'], ['log', 'no prebuilt binary for linux-arm64: building the addon from source'], ['buildAddon']],
-    },
-    {
-      name: 'no prebuilt but the WebAssembly build: nothing is built, even with no tools',
-      machine: { prebuilt: NO_PREBUILT, wasm: true, commands: [], dpkg: false, installed: [] },
-      calls: [
-        ['tryPrebuilt'],
-        ['log', 'no prebuilt binary for linux-arm64: the WebAssembly build will run (ZENVORA_BUILD_FROM_SOURCE=1 builds a native one)'],
-      ],
-    },
-    {
-      name: 'the WebAssembly build does not stop a forced source build',
-      machine: { env: { ZENVORA_BUILD_FROM_SOURCE: '1' }, wasm: true },
-      calls: [['log', 'ZENVORA_BUILD_FROM_SOURCE=1: building the addon from source'], ['buildAddon']],
-    },
+    { name: 'everything present: the addon is built', machine: {}, calls: [BUILDING, ['buildAddon']] },
     {
       name: 'tools found on PATH count even when dpkg did not install them',
-      machine: { prebuilt: NO_PREBUILT, commands: ['cmake', 'clang++', 'make'], installed: ['libtbb-dev'] },
-      calls: [['tryPrebuilt'], ['log', 'no prebuilt binary for linux-arm64: building the addon from source'], ['buildAddon']],
+      machine: { commands: ['cmake', 'clang++', 'make'], installed: ['libtbb-dev'] },
+      calls: [BUILDING, ['buildAddon']],
     },
-    {
-      name: 'without dpkg only the tools are checked',
-      machine: { prebuilt: NO_PREBUILT, dpkg: false, installed: [] },
-      calls: [['tryPrebuilt'], ['log', 'no prebuilt binary for linux-arm64: building the addon from source'], ['buildAddon']],
-    },
+    { name: 'without dpkg only the tools are checked', machine: { dpkg: false, installed: [] }, calls: [BUILDING, ['buildAddon']] },
     {
       name: 'missing packages: one message with the command, and no build',
-      machine: {
-        prebuilt: { loaded: false, reason: 'zenvora_sourcemap.napi8.glibc.node does not load here (GLIBC_2.34 not found)' },
-        commands: ['g++', 'make'],
-        installed: ['g++', 'make'],
-      },
+      machine: { commands: ['g++', 'make'], installed: ['g++', 'make'] },
       calls: [
-        ['tryPrebuilt'],
         [
           'stop',
-          'zenvora_sourcemap.napi8.glibc.node does not load here (GLIBC_2.34 not found), and building the addon ' +
-            'from source needs packages that are missing: cmake libtbb-dev\nInstall them with:\n' +
-            '  sudo apt-get update && sudo apt-get install -y cmake libtbb-dev\nthen install again.',
+          'building the addon from source needs packages that are missing: cmake libtbb-dev\nInstall them with:\n' +
+            '  sudo apt-get update && sudo apt-get install -y cmake libtbb-dev\nthen build again.',
         ],
       ],
     },
-  ];
-  cases.push(
+    {
+      name: "no simdjson source: one message with the npm command, and no build",
+      machine: { simdjson: false },
+      calls: [
+        [
+          'stop',
+          "building the addon from source needs simdjson's source: install it beside the package with " +
+            `'npm install --no-save @nozbe/simdjson@${require('../package.json').devDependencies['@nozbe/simdjson']}', then build again.`,
+        ],
+      ],
+    },
     {
       name: 'a failing build ends in one line, after the build tool has said why',
-      machine: { prebuilt: NO_PREBUILT, buildFails: 'cmake --preset addon' },
-      calls: [
-        ['tryPrebuilt'],
-        ['log', 'no prebuilt binary for linux-arm64: building the addon from source'],
-        ['buildAddon'],
-        ['stop', 'building the addon from source failed: cmake --preset addon (its output is above)'],
-      ],
+      machine: { buildFails: 'cmake --preset addon' },
+      calls: [BUILDING, ['buildAddon'], ['stop', 'building the addon from source failed: cmake --preset addon (its output is above)']],
     },
     ...[
       ['/srv/a;b/node_modules/zenvora-sourcemap', "';'"],
@@ -238,21 +203,20 @@ describe('the install step', () => {
       ['/srv/x;y\\z/node_modules/zenvora-sourcemap', "';' and '\\'"],
     ].map(([root, named]) => ({
       name: `a build path holding ${named} stops before CMake, naming the characters`,
-      machine: { prebuilt: NO_PREBUILT, root, commands: [] },
+      machine: { root, commands: [] },
       calls: [
-        ['tryPrebuilt'],
         [
           'stop',
-          `no prebuilt binary for linux-arm64, and the addon cannot be built from source in ${root}: ` +
+          `the addon cannot be built from source in ${root}: ` +
             `CMake cannot take ${named} in a path. Install the project in a folder whose path has no ${named}.`,
         ],
       ],
     })),
-  );
+  ];
   for (const { name, machine, calls } of cases) {
     test(name, () => {
       const stub = stubMachine(machine);
-      install(stub);
+      buildFromSource(stub);
       assert.deepEqual(stub.calls, calls);
     });
   }
@@ -281,9 +245,9 @@ describe('the install step', () => {
     after(() => fs.rmSync(folder, { recursive: true, force: true }));
 
     const stopLine = (instructions) =>
-      'no prebuilt binary for linux-arm64, and building the addon from source needs packages that are missing: ' +
-      `cmake g++ libtbb-dev\nInstall them with:\n  ${instructions}\nthen install again.`;
-    const missing = { prebuilt: NO_PREBUILT, commands: ['make'], installed: ['make', 'libsimdjson-dev'] };
+      'building the addon from source needs packages that are missing: ' +
+      `cmake g++ libtbb-dev\nInstall them with:\n  ${instructions}\nthen build again.`;
+    const missing = { commands: ['make'], installed: ['make'] };
 
     for (const [system, text, command] of systems) {
       test(system, () => {
@@ -293,14 +257,14 @@ describe('the install step', () => {
           fs.writeFileSync(file, text);
         }
         const stub = stubMachine({ ...missing, osRelease: file && fs.readFileSync(file, 'utf8') });
-        install(stub);
+        buildFromSource(stub);
         assert.deepEqual(stub.calls.at(-1), ['stop', stopLine(command)]);
       });
     }
 
     test('macOS: the Homebrew form, and the Command Line Tools for a missing compiler', () => {
       const stub = stubMachine({ ...missing, platform: 'darwin', osRelease: null, dpkg: false });
-      install(stub);
+      buildFromSource(stub);
       assert.deepEqual(stub.calls.at(-1), [
         'stop',
         stopLine('brew install cmake\n  xcode-select --install').replace('cmake g++ libtbb-dev', 'cmake g++'),
@@ -308,23 +272,39 @@ describe('the install step', () => {
     });
   });
 
-  test("the real install step, in a folder whose path holds ';', stops with one line", () => {
+  test("zenvora-sourcemap build, in a folder whose path holds ';', stops with one line", () => {
     const tree = fs.mkdtempSync(path.join(os.tmpdir(), 'zenvora-a;b-'));
-    const files = ['scripts/install.js', 'scripts/package_managers.js', 'scripts/system_packages.js', 'scripts/system_packages.txt', 'lib/load_addon.js'];
+    const files = [
+      'bin/zenvora_sourcemap.js',
+      'package.json',
+      'scripts/build_from_source.js',
+      'scripts/package_managers.js',
+      'scripts/system_packages.js',
+      'scripts/system_packages.txt',
+    ];
     for (const file of files) {
       fs.mkdirSync(path.join(tree, path.dirname(file)), { recursive: true });
       fs.copyFileSync(path.join(__dirname, '..', file), path.join(tree, file));
     }
-    const result = spawnSync(process.execPath, [path.join(tree, 'scripts', 'install.js')], {
+    const result = spawnSync(process.execPath, [path.join(tree, 'bin', 'zenvora_sourcemap.js'), 'build'], {
       encoding: 'utf8',
-      env: { ...process.env, ZENVORA_BUILD_FROM_SOURCE: '1' },
     });
     fs.rmSync(tree, { recursive: true, force: true });
     assert.equal(result.status, 1);
     assert.equal(
       result.stderr,
-      `zenvora-sourcemap: ZENVORA_BUILD_FROM_SOURCE=1, and the addon cannot be built from source in ${tree}: ` +
+      `zenvora-sourcemap: the addon cannot be built from source in ${tree}: ` +
         "CMake cannot take ';' in a path. Install the project in a folder whose path has no ';'.\n",
     );
+  });
+
+  test('zenvora-sourcemap without a known command says how it is used, in one line on error', () => {
+    const bin = path.join(__dirname, '..', 'bin', 'zenvora_sourcemap.js');
+    const help = spawnSync(process.execPath, [bin, '--help'], { encoding: 'utf8' });
+    assert.equal(help.status, 0);
+    assert.match(help.stdout, /^Usage: zenvora-sourcemap build\n/);
+    const unknown = spawnSync(process.execPath, [bin, 'rebuild'], { encoding: 'utf8' });
+    assert.equal(unknown.status, 1);
+    assert.equal(unknown.stderr, "zenvora-sourcemap: unknown command 'rebuild' (try --help)\n");
   });
 });

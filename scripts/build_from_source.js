@@ -1,17 +1,15 @@
 #!/usr/bin/env node
-// The package's install step. When a prebuilt binary for this platform loads, it does nothing;
-// when there is none that loads but the package carries its WebAssembly build, which runs
-// everywhere, it says so and does nothing either.
-// Otherwise, or with ZENVORA_BUILD_FROM_SOURCE=1, it builds the addon alone from source into
-// build/addon (no tests, no benchmarks). It never installs system packages: when a tool or a
-// library is missing it stops with one message that names them and the command to install them
-// with this system's package manager.
+// `npx zenvora-sourcemap build`: builds the addon alone from source into build/addon (no tests,
+// no benchmarks), which the loader then prefers over the prebuilt binaries and the WebAssembly
+// build. The package has no install step: every platform loads a prebuilt binary or the
+// WebAssembly build as it is. This never installs system packages: when a tool or a library is
+// missing it stops with one message that names them and the command to install them with this
+// system's package manager.
 'use strict';
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { prebuiltCandidates, currentRuntime, wasmCandidates } = require('../lib/load_addon');
 const { packagesFor, hasDpkg, isInstalled } = require('./system_packages');
 const { installInstructions } = require('./package_managers');
 
@@ -35,21 +33,18 @@ function missingPackages({ hasCommand, hasDpkg, isInstalled }) {
   });
 }
 
-/** Loads the first suitable prebuilt binary: { loaded: true } or { loaded: false, reason }. */
-function tryPrebuilt() {
-  const runtime = currentRuntime();
-  const candidates = prebuiltCandidates(root, runtime);
-  if (candidates.length === 0) return { loaded: false, reason: `no prebuilt binary for ${runtime.folder}` };
-  const failures = [];
-  for (const file of candidates) {
-    try {
-      require(file);
-      return { loaded: true };
-    } catch (error) {
-      failures.push(`${path.basename(file)} does not load here (${error.message.split('\n')[0]})`);
-    }
+// The npm package whose amalgamated source CMake compiles into each module, as the repository
+// pins it.
+const SIMDJSON_PACKAGE = `@nozbe/simdjson@${require('../package.json').devDependencies['@nozbe/simdjson']}`;
+
+/** Whether simdjson's source is installed where CMake looks for it: beside or inside the package. */
+function hasSimdjsonSource() {
+  try {
+    require.resolve('@nozbe/simdjson/src/simdjson.cpp', { paths: [root] });
+    return true;
+  } catch {
+    return false;
   }
-  return { loaded: false, reason: failures.join('; ') };
 }
 
 /** Runs one build command; false when it fails (its own output says why). */
@@ -93,8 +88,7 @@ const SYSTEM = {
   root,
   platform: process.platform,
   readOsRelease,
-  tryPrebuilt,
-  hasWasm: () => wasmCandidates(root).length > 0,
+  hasSimdjsonSource,
   hasCommand,
   hasDpkg,
   isInstalled,
@@ -106,23 +100,13 @@ const SYSTEM = {
   },
 };
 
-/** Runs the install step against `system` (the real machine unless a test passes a stub). */
-function install(system = SYSTEM) {
-  let why = 'ZENVORA_BUILD_FROM_SOURCE=1';
-  if (system.env.ZENVORA_BUILD_FROM_SOURCE !== '1') {
-    const prebuilt = system.tryPrebuilt();
-    if (prebuilt.loaded) return;
-    if (system.hasWasm()) {
-      system.log(`${prebuilt.reason}: the WebAssembly build will run (ZENVORA_BUILD_FROM_SOURCE=1 builds a native one)`);
-      return;
-    }
-    why = prebuilt.reason;
-  }
+/** Builds the addon from source on `system` (the real machine unless a test passes a stub). */
+function buildFromSource(system = SYSTEM) {
   const unusable = unusablePathCharacters(system.root);
   if (unusable.length > 0) {
     const named = unusable.map((character) => `'${character}'`).join(' and ');
     system.stop(
-      `${why}, and the addon cannot be built from source in ${system.root}: CMake cannot take ` +
+      `the addon cannot be built from source in ${system.root}: CMake cannot take ` +
         `${named} in a path. Install the project in a folder whose path has no ${named}.`,
     );
     return;
@@ -131,16 +115,23 @@ function install(system = SYSTEM) {
   if (missing.length > 0) {
     const instructions = installInstructions(missing, system.platform, system.readOsRelease());
     system.stop(
-      `${why}, and building the addon from source needs packages that are missing: ` +
-        `${missing.join(' ')}\nInstall them with:\n  ${instructions}\nthen install again.`,
+      `building the addon from source needs packages that are missing: ${missing.join(' ')}\n` +
+        `Install them with:\n  ${instructions}\nthen build again.`,
     );
     return;
   }
-  system.log(`${why}: building the addon from source`);
+  if (!system.hasSimdjsonSource()) {
+    system.stop(
+      `building the addon from source needs simdjson's source: install it beside the package with ` +
+        `'npm install --no-save ${SIMDJSON_PACKAGE}', then build again.`,
+    );
+    return;
+  }
+  system.log('building the addon from source');
   const failed = system.buildAddon();
   if (failed !== null) system.stop(`building the addon from source failed: ${failed} (its output is above)`);
 }
 
-module.exports = { install, unusablePathCharacters };
+module.exports = { buildFromSource, unusablePathCharacters };
 
-if (require.main === module) install();
+if (require.main === module) buildFromSource();
