@@ -105,7 +105,7 @@ class TreeWalk {
     let input;
     try {
       input = mapInput(map);
-      read = native.read(input.text);
+      read = native.read(input.text, input.contents);
     } catch (error) {
       throw namedError(label, error);
     }

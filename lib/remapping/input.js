@@ -11,26 +11,49 @@
  * them again (undefined for every other input, whose sources are resolved by the walk).
  */
 function mapInput(map) {
-  if (typeof map === 'string') return { text: map, resolvedSources: undefined };
+  if (typeof map === 'string') return { text: map, contents: undefined, resolvedSources: undefined };
   if (map === null || typeof map !== 'object') {
     throw new Error('not a source map: give an object or a JSON string');
   }
-  if (!map._decodedMemo) return { text: objectText(map, map.mappings), resolvedSources: undefined };
+  if (!map._decodedMemo) return { ...objectText(map, map.mappings), resolvedSources: undefined };
   return traceMapInput(map);
 }
 
 /**
- * The JSON text of map object `map` with `mappings` as its mappings. Decoded mappings (arrays
- * of lines of segments) are written as their VLQ text, which is read natively in pieces on the
- * pool and is several times shorter than their JSON; a map whose segments are not all well
- * formed keeps its arrays, so that the native reader names the fault.
+ * Map object `map` with `mappings` as its mappings, as { text, contents } for the native read:
+ * its JSON text and, apart from it, its sourcesContent when that can be handed over as it is.
+ * Decoded mappings (arrays of lines of segments) are written as their VLQ text, which is read
+ * natively in pieces on the pool and is several times shorter than their JSON; a map whose
+ * segments are not all well formed keeps its arrays, so that the native reader names the fault.
  */
 function objectText(map, mappings) {
-  if (Array.isArray(mappings)) {
-    const encoded = encodeDecoded(mappings, map.sources, map.names);
-    if (encoded !== null) return JSON.stringify({ ...map, mappings: encoded });
+  let encoded = null;
+  if (Array.isArray(mappings)) encoded = encodeDecoded(mappings, map.sources, map.names);
+  // Contents are most of a small map's bytes: writing them as JSON and reading them back costs
+  // more than the rest of the call.
+  if (contentsApart(map)) {
+    const fields = { ...map, sourcesContent: undefined };
+    if (encoded !== null) fields.mappings = encoded;
+    return { text: JSON.stringify(fields), contents: map.sourcesContent };
   }
-  return JSON.stringify(map);
+  const text = encoded !== null ? JSON.stringify({ ...map, mappings: encoded }) : JSON.stringify(map);
+  return { text, contents: undefined };
+}
+
+/**
+ * Whether the sourcesContent of `map` reads the same apart from its text: a plain map (an index
+ * map's contents are its sections'), no toJSON to change what JSON.stringify gives, and every
+ * element a string that JSON holds as it is (no lone surrogate, which the JSON reader refuses),
+ * null or undefined.
+ */
+function contentsApart(map) {
+  const contents = map.sourcesContent;
+  if (!Array.isArray(contents) || 'sections' in map || typeof map.toJSON === 'function') return false;
+  for (let i = 0; i < contents.length; i++) {
+    const content = contents[i];
+    if (typeof content === 'string' ? !content.isWellFormed() : content != null) return false;
+  }
+  return true;
 }
 
 const BASE64 = Buffer.from('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/');
@@ -122,7 +145,7 @@ function traceMapInput(map) {
     ignoreList: map.ignoreList,
     mappings,
   };
-  return { text: objectText(fields, mappings), resolvedSources: map.resolvedSources };
+  return { ...objectText(fields, mappings), resolvedSources: map.resolvedSources };
 }
 
 module.exports = { mapInput, encodeDecoded };

@@ -309,6 +309,11 @@ Result<DecodedMap, std::string> decode_document(const MapDocument& document,
   if (!document.is_index_map()) {
     ZV_TRY(decode_part_mappings(parts[0], std::max(source_slots, total), out.segments));
     read_part_tables(parts[0], 0, total, out);
+    if (const auto& given = document.given_contents()) {
+      for (std::size_t i = 0; i < total && i < given->size(); ++i) {
+        if ((*given)[i]) out.contents[i] = *(*given)[i];
+      }
+    }
     return out;
   }
   std::size_t source_offset = 0;
