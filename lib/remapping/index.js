@@ -105,7 +105,7 @@ class TreeWalk {
     let input;
     try {
       input = mapInput(map);
-      read = native.read(input.text, input.contents);
+      read = native.read(input.text, input.contents, input.mappings);
     } catch (error) {
       throw namedError(label, error);
     }

@@ -11,7 +11,7 @@
  * them again (undefined for every other input, whose sources are resolved by the walk).
  */
 function mapInput(map) {
-  if (typeof map === 'string') return { text: map, contents: undefined, resolvedSources: undefined };
+  if (typeof map === 'string') return { text: map, contents: undefined, mappings: undefined, resolvedSources: undefined };
   if (map === null || typeof map !== 'object') {
     throw new Error('not a source map: give an object or a JSON string');
   }
@@ -29,26 +29,39 @@ function mapInput(map) {
 function objectText(map, mappings) {
   let encoded = null;
   if (Array.isArray(mappings)) encoded = encodeDecoded(mappings, map.sources, map.names);
-  // Contents are most of a small map's bytes: writing them as JSON and reading them back costs
-  // more than the rest of the call.
-  if (contentsApart(map)) {
-    const fields = { ...map, sourcesContent: undefined };
-    if (encoded !== null) fields.mappings = encoded;
-    return { text: JSON.stringify(fields), contents: map.sourcesContent };
+  // Contents and mappings are most of a small map's bytes: writing them as JSON and reading them
+  // back costs more than the rest of the call. The text keeps an empty mappings string, so that
+  // it reads as the plain map it is.
+  if (isPlainObject(map)) {
+    const text = typeof mappings === 'string' ? mappings : encoded;
+    const apart = {
+      contents: contentsApart(map.sourcesContent) ? map.sourcesContent : undefined,
+      mappings: text !== null && text.isWellFormed() ? text : undefined,
+    };
+    if (apart.contents !== undefined || apart.mappings !== undefined) {
+      const fields = { ...map };
+      if (apart.contents !== undefined) fields.sourcesContent = undefined;
+      if (apart.mappings !== undefined) fields.mappings = '';
+      else if (encoded !== null) fields.mappings = encoded;
+      return { text: JSON.stringify(fields), ...apart };
+    }
   }
   const text = encoded !== null ? JSON.stringify({ ...map, mappings: encoded }) : JSON.stringify(map);
-  return { text, contents: undefined };
+  return { text, contents: undefined, mappings: undefined };
+}
+
+/** A plain map (an index map's fields are its sections') that JSON.stringify writes field by field. */
+function isPlainObject(map) {
+  return !('sections' in map) && typeof map.toJSON !== 'function';
 }
 
 /**
- * Whether the sourcesContent of `map` reads the same apart from its text: a plain map (an index
- * map's contents are its sections'), no toJSON to change what JSON.stringify gives, and every
- * element a string that JSON holds as it is (no lone surrogate, which the JSON reader refuses),
- * null or undefined.
+ * Whether `contents` (a sourcesContent) reads the same apart from the text: an array whose every
+ * element is a string that JSON holds as it is (no lone surrogate, which the JSON reader
+ * refuses), null or undefined. A mappings text is held to the same rule.
  */
-function contentsApart(map) {
-  const contents = map.sourcesContent;
-  if (!Array.isArray(contents) || 'sections' in map || typeof map.toJSON === 'function') return false;
+function contentsApart(contents) {
+  if (!Array.isArray(contents)) return false;
   for (let i = 0; i < contents.length; i++) {
     const content = contents[i];
     if (typeof content === 'string' ? !content.isWellFormed() : content != null) return false;

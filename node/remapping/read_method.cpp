@@ -54,8 +54,8 @@ std::optional<std::vector<std::optional<std::string>>> given_contents(napi_env e
 
 napi_value read_method(napi_env env, napi_callback_info info) {
   return run_method(env, [&]() -> napi_value {
-    std::size_t argc = 2;
-    napi_value arguments[2] = {nullptr, nullptr};
+    std::size_t argc = 3;
+    napi_value arguments[3] = {nullptr, nullptr, nullptr};
     if (failed(env, napi_get_cb_info(env, info, &argc, arguments, nullptr, nullptr),
                "reading the arguments")) {
       return nullptr;
@@ -71,6 +71,15 @@ napi_value read_method(napi_env env, napi_callback_info info) {
         if (!contents) return nullptr;
       }
     }
+    std::optional<std::string> mappings;
+    if (argc > 2 && arguments[2] != nullptr) {
+      napi_valuetype type = napi_undefined;
+      napi_typeof(env, arguments[2], &type);
+      if (type != napi_undefined) {
+        mappings = read_string(env, arguments[2], "the mappings");
+        if (!mappings) return nullptr;
+      }
+    }
     auto text = read_utf8(env, argument, simdjson::SIMDJSON_PADDING, "the map");
     if (!text) return nullptr;
     auto read =
@@ -81,10 +90,11 @@ napi_value read_method(napi_env env, napi_callback_info info) {
     }
     text.reset();
     std::unique_ptr<remap::MapDocument> document = std::move(read).value();
-    if (contents) {
-      if (document->is_index_map()) return throw_message(env, "an index map takes no contents");
-      document->set_contents(std::move(*contents));
+    if ((contents || mappings) && document->is_index_map()) {
+      return throw_message(env, "an index map takes no contents or mappings apart");
     }
+    if (contents) document->set_contents(std::move(*contents));
+    if (mappings) document->set_mappings(std::move(*mappings));
 
     const auto& source_groups = document->source_groups();
     napi_value groups = make_array(env, source_groups.size(), [&](std::size_t i) {

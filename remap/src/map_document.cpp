@@ -169,8 +169,14 @@ void MapDocument::set_contents(std::vector<std::optional<std::string>> contents)
   given_contents_ = std::move(contents);
 }
 
+void MapDocument::set_mappings(std::string mappings) {
+  memory_size_ += mappings.size();
+  given_mappings_ = std::move(mappings);
+}
+
 void MapDocument::release() noexcept {
   given_contents_.reset();
+  given_mappings_.reset();
   root_ = simdjson::dom::element();
   document_ = simdjson::dom::document();
   groups_ = {};

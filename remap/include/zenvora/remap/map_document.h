@@ -78,6 +78,10 @@ class MapDocument {
   const std::optional<std::vector<std::optional<std::string>>>& given_contents() const noexcept {
     return given_contents_;
   }
+  /// Gives a plain map's VLQ mappings apart from its text, in place of the text's own, for the
+  /// same reason. Counted in memory_size().
+  void set_mappings(std::string mappings);
+  const std::optional<std::string>& given_mappings() const noexcept { return given_mappings_; }
 
   /// The bytes the parsed document holds, for the garbage collector's accounting.
   std::size_t memory_size() const noexcept { return memory_size_; }
@@ -102,6 +106,7 @@ class MapDocument {
   std::size_t source_count_ = 0;
   std::optional<std::string_view> file_;
   std::optional<std::vector<std::optional<std::string>>> given_contents_;
+  std::optional<std::string> given_mappings_;
   std::size_t memory_size_ = 0;
   bool released_ = false;
 };
