@@ -21,9 +21,12 @@ function makeBusy() {
   return () => spinners.forEach((child) => child.kill());
 }
 
-/** [wall, user, system] seconds of one side replaying `stream` `rounds` times. */
+/**
+ * [wall, user, system] seconds of one side replaying `stream` `rounds` times, and its threads'
+ * voluntary context switches: each time a thread went to sleep waiting, as a woken worker does.
+ */
 function timed(stream, side, rounds) {
-  const args = ['-f', '%e %U %S', process.execPath, path.join(__dirname, 'replay.js'), '--stream', stream, '--side', side, '--rounds', String(rounds)];
+  const args = ['-f', '%e %U %S %w', process.execPath, path.join(__dirname, 'replay.js'), '--stream', stream, '--side', side, '--rounds', String(rounds)];
   const run = spawnSync(TIME, args, { encoding: 'utf8', stdio: ['ignore', 'ignore', 'pipe'] });
   if (run.status !== 0) throw new Error(`${side} replaying ${stream} failed: ${run.stderr}`);
   return run.stderr.trim().split('\n').pop().split(' ').map(Number);
@@ -38,12 +41,18 @@ function replayKernelTime(rounds = 20) {
   const stop = makeBusy();
   try {
     console.log(`seconds of a process replaying a stream ${rounds} times, ${os.cpus().length} spinning processes beside it`);
-    console.log(`${'stream'.padEnd(38)}${'calls'.padStart(7)}  side  ${'wall'.padStart(6)}${'user'.padStart(7)}${'kernel'.padStart(8)}`);
+    console.log(
+      `${'stream'.padEnd(38)}${'calls'.padStart(7)}  side  ${'wall'.padStart(6)}${'user'.padStart(7)}` +
+        `${'kernel'.padStart(8)}${'waits'.padStart(8)}`,
+    );
     for (const stream of STREAMS) {
       for (const side of ['ours', 'peer']) {
-        const [wall, user, system] = timed(stream, side, rounds);
+        const [wall, user, system, waits] = timed(stream, side, rounds);
         const calls = (recorded.get(stream) ?? 0) * rounds;
-        console.log(`${stream.padEnd(38)}${String(calls).padStart(7)}  ${side}  ${wall.toFixed(2).padStart(6)}${user.toFixed(2).padStart(7)}${system.toFixed(2).padStart(8)}`);
+        console.log(
+          `${stream.padEnd(38)}${String(calls).padStart(7)}  ${side}  ${wall.toFixed(2).padStart(6)}` +
+            `${user.toFixed(2).padStart(7)}${system.toFixed(2).padStart(8)}${String(waits).padStart(8)}`,
+        );
       }
     }
   } finally {
