@@ -119,6 +119,8 @@ const CASES = {
   'three-step': threeStep,
   'chain-32': chain32,
   'single-map': singleMap,
+  'chain-8MB': sizedThreeStep('chain-8MB', { count: 60, lineCount: 560 }),
+  'chain-4MB': sizedThreeStep('chain-4MB', { count: 40, lineCount: 400 }),
   'chain-1MB': sizedThreeStep('chain-1MB', { count: 10, lineCount: 340 }),
   'chain-0.1MB': sizedThreeStep('chain-0.1MB', { count: 3, lineCount: 95 }),
 };

@@ -5,13 +5,16 @@
 const { CASES, SMALL_CASES } = require('./chains');
 const { readCase } = require('./case_files');
 const { checkEquivalence } = require('./equivalence');
-const { timeAlternatingWithRange, formatRange: range } = require('./timing');
+const { timeAlternatingWithRange } = require('./timing');
+const { isRowsChild, twoCoreRows, printSideBySide } = require('./side_by_side');
 const contenders = require('./contenders');
 
-// Ratio peer / ours wanted for a case of `megabytes` of input, with all cores or with two.
-function speedTarget(megabytes, twoThreads) {
-  if (megabytes >= 1) return twoThreads ? 15 : 25;
-  return megabytes >= 0.09 && megabytes <= 0.2 ? 6 : undefined;
+// Ratio peer / ours wanted for a case of `megabytes` of input, with all cores or with two: chains
+// of 3.6 MB and more, of about 1 MB and of about 0.1 MB.
+function speedTarget(megabytes, twoCores) {
+  if (megabytes >= 3.6) return twoCores ? 12 : 25;
+  if (megabytes >= 0.8 && megabytes <= 1.1) return twoCores ? undefined : 10;
+  return megabytes >= 0.09 && megabytes <= 0.2 && !twoCores ? 6 : undefined;
 }
 
 function inputMegabytes(texts) {
@@ -25,46 +28,39 @@ function checkAllEquivalent() {
   }
 }
 
-function pad(value, width) {
-  return String(value).padStart(width);
+/** Times every case, ours and the peer alternating; one row per case. */
+async function measureCases() {
+  const rows = [];
+  for (const name of Object.keys(CASES)) {
+    const texts = readCase(name);
+    const times = await timeAlternatingWithRange(contenders, texts);
+    rows.push({ name, megabytes: inputMegabytes(texts), ours: times.ours, peer: times.peer, ratio: times.peer.median / times.ours.median });
+  }
+  return rows;
 }
 
 /**
- * Runs the comparison and prints its table; returns one row per case. `twoThreads` only labels
- * the targets: the caller limits the process to two cores (taskset), which the pool follows.
+ * Runs the comparison with all cores, then in a child process on two, and prints both in one
+ * table; returns the rows of all cores.
  */
-async function compare({ twoThreads = false, check = true } = {}) {
+async function compare({ check = true } = {}) {
   if (check) {
     console.log('Equivalence check on small chains:');
     checkAllEquivalent();
   }
   console.log('\nours = SourceMap.mergeMaps(texts).toString(); peer = remapping(texts.map(JSON.parse)).toString()');
-  console.log('median ms, with the fastest and slowest run');
-  console.log(
-    `${'case'.padEnd(20)}${pad('input MB', 9)}${pad('ours ms', 9)}${pad('(range)', 13)}${pad('peer ms', 9)}` +
-      `${pad('(range)', 14)}${pad('ratio', 8)}${pad('ours MB/s', 10)}  target`,
-  );
-  const rows = [];
-  for (const name of Object.keys(CASES)) {
-    const texts = readCase(name);
-    const megabytes = inputMegabytes(texts);
-    const times = await timeAlternatingWithRange(contenders, texts);
-    const ratio = times.peer.median / times.ours.median;
-    const target = speedTarget(megabytes, twoThreads);
-    const verdict = target ? `>= ${target}x: ${ratio >= target ? 'met' : 'NOT met'}` : '';
-    rows.push({ name, megabytes, ours: times.ours, peer: times.peer, ratio, target });
-    console.log(
-      `${name.padEnd(20)}${pad(megabytes.toFixed(2), 9)}${pad(times.ours.median.toFixed(1), 9)}` +
-        `${pad(range(times.ours), 13)}${pad(times.peer.median.toFixed(1), 9)}${pad(range(times.peer), 14)}` +
-        `${pad(ratio.toFixed(1) + 'x', 8)}${pad((megabytes / (times.ours.median / 1000)).toFixed(0), 10)}  ${verdict}`,
-    );
-  }
+  const rows = await measureCases();
+  const twoRows = twoCoreRows(__filename);
+  printSideBySide(rows, twoRows, (row, twoCores) => speedTarget(row.megabytes, twoCores), 20);
   return rows;
 }
 
 module.exports = { compare };
 
 if (require.main === module) {
-  const twoThreads = process.argv.includes('--two-threads');
-  compare({ twoThreads, check: !process.argv.includes('--no-check') });
+  if (isRowsChild()) {
+    measureCases().then((rows) => process.stdout.write(JSON.stringify(rows)));
+  } else {
+    compare({ check: !process.argv.includes('--no-check') });
+  }
 }

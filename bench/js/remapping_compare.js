@@ -6,23 +6,34 @@
 
 const assert = require('node:assert/strict');
 const peerRemapping = require('@jridgewell/remapping');
+const { FlattenMap } = require('@jridgewell/trace-mapping');
 const ourRemapping = require('../../lib/remapping');
 const { CASES, SMALL_CASES } = require('./chains');
 const { TREES, SMALL_TREES } = require('./trees');
 const { readCase } = require('./case_files');
-const { timeAlternatingWithRange, formatRange } = require('./timing');
+const { timeAlternatingWithRange } = require('./timing');
+const { isRowsChild, twoCoreRows, printSideBySide } = require('./side_by_side');
 
-const SPEED_TARGET = 15;
-
-/** A call of `remapping` over `input` ({ root, files } or a chain of texts) giving its text. */
-function runner(remapping) {
+/**
+ * A call of `remapping` over `input` ({ root, files } or a chain of texts) giving its text; each
+ * map text goes through `asMap` first.
+ */
+function runner(remapping, asMap = (text) => text) {
   return (input) => {
-    if (Array.isArray(input)) return remapping(input, () => null).toString();
-    return remapping(input.root, (file) => input.files[file] ?? null).toString();
+    if (Array.isArray(input)) return remapping(input.map(asMap), () => null).toString();
+    const loader = (file) => (input.files[file] === undefined ? null : asMap(input.files[file]));
+    return remapping(asMap(input.root), loader).toString();
   };
 }
 
-const contenders = { ours: runner(ourRemapping), peer: runner(peerRemapping) };
+// The peer reads no index map itself: its companion @jridgewell/trace-mapping flattens one into a
+// map it takes (FlattenMap), which ours does natively.
+function peerMap(text) {
+  const map = JSON.parse(text);
+  return map.sections ? new FlattenMap(map) : map;
+}
+
+const contenders = { ours: runner(ourRemapping), peer: runner(peerRemapping, peerMap) };
 
 function megabytesOf(input) {
   const texts = Array.isArray(input) ? input : [input.root, ...Object.values(input.files)];
@@ -33,38 +44,35 @@ function checkEqual(name, input) {
   assert.equal(contenders.ours(input), contenders.peer(input), `${name}: the results differ`);
 }
 
-function pad(value, width) {
-  return String(value).padStart(width);
+// Ratio peer / ours wanted with all cores: trees and index maps, and chains of 1 MB and more.
+function speedTarget(row, twoCores) {
+  if (twoCores) return undefined;
+  if (row.name in TREES) return 5;
+  return row.megabytes >= 1 ? 15 : undefined;
 }
 
+/** Times every case, ours and the peer alternating, each checked equal first; one row per case. */
+async function measureCases() {
+  const cases = Object.fromEntries(Object.keys(CASES).map((name) => [name, readCase(name)]));
+  for (const [name, make] of Object.entries(TREES)) cases[name] = make();
+  const rows = [];
+  for (const [name, input] of Object.entries(cases)) {
+    checkEqual(name, input);
+    const times = await timeAlternatingWithRange(contenders, input);
+    rows.push({ name, megabytes: megabytesOf(input), ours: times.ours, peer: times.peer, ratio: times.peer.median / times.ours.median });
+  }
+  return rows;
+}
+
+/** Runs the comparison with all cores and on two, printed in one table; returns all cores' rows. */
 async function compareRemapping() {
   const small = { ...Object.fromEntries(Object.entries(SMALL_CASES).map(([n, make]) => [n, make().texts])) };
   for (const [name, make] of Object.entries(SMALL_TREES)) small[name] = make();
   for (const [name, input] of Object.entries(small)) checkEqual(`small ${name}`, input);
   console.log(`Equal results on the small cases: ${Object.keys(small).join(', ')}`);
-
-  const cases = Object.fromEntries(Object.keys(CASES).map((name) => [name, readCase(name)]));
-  for (const [name, make] of Object.entries(TREES)) cases[name] = make();
   console.log('\nours = zenvora-sourcemap/remapping(input, loader).toString(); peer = @jridgewell/remapping, the same call');
-  console.log('median ms, with the fastest and slowest run');
-  console.log(
-    `${'case'.padEnd(24)}${pad('input MB', 9)}${pad('ours ms', 9)}${pad('(range)', 13)}${pad('peer ms', 9)}` +
-      `${pad('(range)', 14)}${pad('ratio', 8)}  target`,
-  );
-  const rows = [];
-  for (const [name, input] of Object.entries(cases)) {
-    checkEqual(name, input);
-    const megabytes = megabytesOf(input);
-    const times = await timeAlternatingWithRange(contenders, input);
-    const ratio = times.peer.median / times.ours.median;
-    const verdict = megabytes >= 1 ? `>= ${SPEED_TARGET}x: ${ratio >= SPEED_TARGET ? 'met' : 'NOT met'}` : '';
-    rows.push({ name, megabytes, ours: times.ours, peer: times.peer, ratio });
-    console.log(
-      `${name.padEnd(24)}${pad(megabytes.toFixed(2), 9)}${pad(times.ours.median.toFixed(1), 9)}` +
-        `${pad(formatRange(times.ours), 13)}${pad(times.peer.median.toFixed(1), 9)}` +
-        `${pad(formatRange(times.peer), 14)}${pad(ratio.toFixed(1) + 'x', 8)}  ${verdict}`,
-    );
-  }
+  const rows = await measureCases();
+  printSideBySide(rows, twoCoreRows(__filename), speedTarget, 24);
   return rows;
 }
 
@@ -72,7 +80,10 @@ module.exports = { compareRemapping };
 
 if (require.main === module) {
   require('./case_files').ensureCaseFiles();
-  compareRemapping().catch((error) => {
+  const run = isRowsChild()
+    ? measureCases().then((rows) => process.stdout.write(JSON.stringify(rows)))
+    : compareRemapping();
+  run.catch((error) => {
     console.error(error);
     process.exitCode = 1;
   });

@@ -1,9 +1,10 @@
 'use strict';
 // `npm run bench`: the engine's Google Benchmarks (MB/s of reading and writing VLQ text), the
-// comparison tables against @jridgewell/remapping (the remapping entry's also by input size and
-// form, and over recorded calls of real clients, with their kernel time on a busy machine), the
-// breakdown of one call, the parallel scaling of the read and build stages, the peak memory of
-// ours and of the peer, and the cost of inputs made to be costly.
+// comparison tables against @jridgewell/remapping (each with all cores and with two; the
+// remapping entry's also by input size and form, and over recorded calls of real clients, with
+// their kernel time on a busy machine), the breakdown of one call, the parallel scaling of the
+// read and build stages, the peak memory of ours and of the peer, and the cost of inputs made to
+// be costly.
 
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -31,9 +32,9 @@ function engineBenchmarks() {
   execFileSync(ENGINE_BENCH_PATH, [], { stdio: 'inherit' });
 }
 
-// The same comparison in a process limited to two cores, which the pool follows (oneTBB sizes
-// itself by the CPUs the process may run on): a stand-in for a two-core machine, on which the
-// peer, single-threaded, loses little.
+// A script run again in a process limited to two cores, which the pool follows (oneTBB sizes
+// itself by the CPUs the process may run on): a stand-in for a two-core machine. The two
+// comparisons print their two-core column themselves (side_by_side.js).
 function onTwoCores(title, script, args) {
   heading(`${title}, the process limited to two cores (taskset)`);
   const cpus = process.env.ZV_BENCH_TWO_CPUS ?? '0,1';
@@ -52,10 +53,8 @@ async function main() {
   engineBenchmarks();
   heading('Ours against @jridgewell/remapping');
   await compare();
-  onTwoCores('Ours against @jridgewell/remapping', 'compare.js', ['--two-threads', '--no-check']);
   heading('zenvora-sourcemap/remapping against @jridgewell/remapping');
   await compareRemapping();
-  onTwoCores('zenvora-sourcemap/remapping against @jridgewell/remapping', 'remapping_compare.js', []);
   heading('zenvora-sourcemap/remapping by input size and form');
   await remappingSizes();
   onTwoCores('zenvora-sourcemap/remapping by input size and form', 'remapping_sizes.js', ['--two-cores']);

@@ -35,7 +35,39 @@ function compiledBundledMinified({ count = 100, lineCount = 600 } = {}) {
   return { root, files };
 }
 
-const TREES = { 'ts-bundle-minify-tree': compiledBundledMinified };
-const SMALL_TREES = { 'ts-bundle-minify-tree': () => compiledBundledMinified({ count: 4, lineCount: 40 }) };
+/**
+ * An index map (`sections`) as a concatenating bundler writes it: one section per compiled file,
+ * each the file's own map at the line where the file starts in the bundle, with its contents.
+ * `minified` puts a minifier's map on top, whose loader finds the index map as `bundle.js`.
+ */
+function indexMapBundle({ count = 100, lineCount = 300, minified = false } = {}) {
+  const random = createRandom(0x5eed0013);
+  const vocabulary = makeVocabulary(random, 4000);
+  const sections = [];
+  const joined = [];
+  for (let i = 0; i < count; i++) {
+    const stem = `${String(i).padStart(3, '0')}_module`;
+    const original = makeSourceFile(random, vocabulary, `src/${stem}.ts`, lineCount, { wide: i % 10 === 0 });
+    const layout = transpile(random, [original]);
+    const text = mapText({ file: `${stem}.js`, lines: layout, sources: [original.path], sourcesContent: [original.content] });
+    sections.push({ offset: { line: joined.length, column: 0 }, map: JSON.parse(text) });
+    joined.push(...layout.map((tokens) => tokens.map((t) => ({ ...t, source: 0 }))));
+  }
+  const index = JSON.stringify({ version: 3, file: 'bundle.js', sections });
+  if (!minified) return { root: index, files: {} };
+  const lines = minify(random, asInput(joined), { lineCount: 4, keep: 0.5 });
+  return { root: mapText({ file: 'bundle.min.js', lines, sources: ['bundle.js'] }), files: { 'bundle.js': index } };
+}
+
+const TREES = {
+  'ts-bundle-minify-tree': compiledBundledMinified,
+  'index-map': indexMapBundle,
+  'minified-index-map': () => indexMapBundle({ minified: true }),
+};
+const SMALL_TREES = {
+  'ts-bundle-minify-tree': () => compiledBundledMinified({ count: 4, lineCount: 40 }),
+  'index-map': () => indexMapBundle({ count: 4, lineCount: 40 }),
+  'minified-index-map': () => indexMapBundle({ count: 4, lineCount: 40, minified: true }),
+};
 
 module.exports = { TREES, SMALL_TREES };

@@ -25,10 +25,37 @@ void parallel_for_index(std::size_t count, const std::function<void(std::size_t)
                     });
 }
 
+namespace {
+
+// Arenas of 2 and 4 threads, the calling thread included, made on first use. Larger stages use
+// the whole pool: at 2 MiB of input eight threads were already slower than all of them.
+constexpr std::size_t kArenaSizes = 2;
+
+tbb::task_arena& small_arena(std::size_t size_index) {
+  static tbb::task_arena arenas[kArenaSizes] = {tbb::task_arena(2), tbb::task_arena(4)};
+  return arenas[size_index];
+}
+
+}  // namespace
+
 void parallel_for_index(std::size_t count, std::size_t work_bytes,
                         const std::function<void(std::size_t)>& body) {
-  if (work_bytes >= kPoolMinimumBytes) return parallel_for_index(count, body);
-  for (std::size_t i = 0; i < count; ++i) body(i);
+  if (work_bytes < kPoolMinimumBytes) {
+    for (std::size_t i = 0; i < count; ++i) body(i);
+    return;
+  }
+  // A stage of a few times kPoolMinimumBytes gains nothing from more threads than that, and on a
+  // busy machine every worker woken costs kernel time: it runs in an arena of about one thread
+  // per kPoolMinimumBytes.
+  const std::size_t wanted = work_bytes / kPoolMinimumBytes;
+  for (std::size_t size_index = 0; size_index < kArenaSizes; ++size_index) {
+    const std::size_t size = std::size_t{2} << size_index;
+    if (wanted > size) continue;
+    if (size >= pool_threads()) break;
+    small_arena(size_index).execute([&] { parallel_for_index(count, body); });
+    return;
+  }
+  parallel_for_index(count, body);
 }
 
 std::size_t pool_threads() noexcept {

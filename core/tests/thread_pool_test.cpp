@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -66,6 +67,31 @@ TEST(ParallelForIndex, KeepsASmallInputOnTheCallingThreadInOrder) {
   parallel_for_index(visits.size(), kPoolMinimumBytes,
                      [&](std::size_t index) { visits[index].fetch_add(1); });
   for (const std::atomic<int>& visit : visits) EXPECT_EQ(visit.load(), 1);
+}
+
+// A stage of a few times the minimum wakes about one thread per kPoolMinimumBytes, not the whole
+// pool, and still visits every index once; a large one gets every thread.
+TEST(ParallelForIndex, AMidSizedInputRunsOnAFewThreads) {
+  struct Row {
+    std::size_t work_bytes;
+    std::size_t most_threads;
+  };
+  const std::size_t all = pool_threads();
+  for (const Row row :
+       {Row{kPoolMinimumBytes, 2}, Row{2 * kPoolMinimumBytes, 2}, Row{3 * kPoolMinimumBytes, 4},
+        Row{4 * kPoolMinimumBytes, 4}, Row{64 * kPoolMinimumBytes, all}}) {
+    std::vector<std::atomic<int>> visits(2000);
+    std::atomic<std::size_t> seen_threads{0};
+    parallel_for_index(visits.size(), row.work_bytes, [&](std::size_t index) {
+      visits[index].fetch_add(1);
+      std::size_t threads = pool_threads();
+      std::size_t before = seen_threads.load();
+      while (threads > before && !seen_threads.compare_exchange_weak(before, threads)) {
+      }
+    });
+    for (const std::atomic<int>& visit : visits) ASSERT_EQ(visit.load(), 1) << row.work_bytes;
+    EXPECT_EQ(seen_threads.load(), std::min(row.most_threads, all)) << row.work_bytes;
+  }
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ bool read_tree(napi_env env, napi_value documents, napi_value children, remap::T
 }
 
 napi_value throw_tree_error(napi_env env, const remap::TreeError& error) {
+  if (error.out_of_memory) return throw_out_of_memory(env);
   napi_value message = make_string(env, error.message);
   if (message == nullptr) return nullptr;
   napi_value thrown = nullptr;

@@ -252,9 +252,7 @@ class Tracer {
               if (failures[i]) break;
             }
           },
-          [&] {
-            failures[groups[g]] = TreeError{0, "memory ran out while tracing it"};
-          });
+          [&] { failures[groups[g]] = TreeError::memory_ran_out(); });
     });
     for (auto& failure : failures) {
       if (failure) return std::move(*failure);
@@ -418,24 +416,23 @@ Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
   // call runs on the calling thread and no worker is woken.
   std::size_t tree_bytes = 0;
   for (const TreeMap& map : tree.maps) tree_bytes += map.document->memory_size();
-  std::vector<std::optional<Result<DecodedMap, std::string>>> decoded(tree.maps.size());
+  std::vector<std::optional<Result<DecodedMap, TreeError>>> decoded(tree.maps.size());
   core::parallel_for_index(tree.maps.size(), tree_bytes, [&](std::size_t i) {
     const TreeMap& map = tree.maps[i];
     // A pool task must not throw: running out of memory becomes this map's failure.
     decoded[i].emplace(core::on_out_of_memory(
-        [&]() -> Result<DecodedMap, std::string> {
+        [&]() -> Result<DecodedMap, TreeError> {
           auto decoded_map = decode_document(*map.document, map.children.size());
-          if (decoded_map) sort_lines(decoded_map.value().segments);
-          return decoded_map;
+          if (!decoded_map) return TreeError{i, std::move(decoded_map).error()};
+          sort_lines(decoded_map.value().segments);
+          return std::move(decoded_map).value();
         },
-        []() -> Result<DecodedMap, std::string> {
-          return std::string("memory ran out while decoding it");
-        }));
+        []() -> Result<DecodedMap, TreeError> { return TreeError::memory_ran_out(); }));
   });
   RemapResult result;
   result.decoded.reserve(decoded.size());
   for (std::size_t i = 0; i < decoded.size(); ++i) {
-    if (!decoded[i]->ok()) return TreeError{i, std::move(*decoded[i]).error()};
+    if (!decoded[i]->ok()) return std::move(*decoded[i]).error();
     result.decoded.push_back(std::move(*decoded[i]).value());
   }
   decoded.clear();

@@ -242,7 +242,7 @@ std::vector<uint32_t> join_names(std::span<SourceMap* const> chain) {
   SourceMap& first = *chain[0];
   std::size_t total = first.names.size();
   for (const SourceMap* map : chain.subspan(1)) total += map->names.size();
-  first.names.reserve(total);
+  first.reserve_tables(0, total - first.names.size());
   std::vector<uint32_t> translation;
   for (const SourceMap* map : chain.subspan(1)) {
     translation.clear();

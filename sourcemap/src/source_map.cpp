@@ -16,6 +16,13 @@ uint32_t SourceMap::add_name(std::string_view name) {
   return name_index_.find_or_append(names, name);
 }
 
+void SourceMap::reserve_tables(std::size_t source_count, std::size_t name_count) {
+  sources.reserve(sources.size() + source_count);
+  source_index_.reserve(sources, sources.size() + source_count);
+  names.reserve(names.size() + name_count);
+  name_index_.reserve(names, names.size() + name_count);
+}
+
 namespace {
 
 /// Stores `content` (a view copied or a text moved) as the content of source `source_index`.

@@ -1,5 +1,6 @@
 #include "zenvora/sourcemap/string_table.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "zenvora/sourcemap/text_hash.h"
@@ -10,43 +11,77 @@ namespace {
 
 constexpr std::size_t kMinimumSlots = 16;
 
-// Linear probing stays short only while the hashes look random; a keyed hash keeps them so
-// for input made to collide, which an unkeyed one cannot.
-uint32_t hash_text(std::string_view text) { return static_cast<uint32_t>(text_hash(text)); }
-
 }  // namespace
 
+StringTableIndex::StringTableIndex() noexcept : StringTableIndex(quick_text_hash) {}
+
+StringTableIndex::StringTableIndex(QuickHash quick_hash) noexcept : quick_hash_(quick_hash) {}
+
+// Linear probing stays short only while the hashes look random; the keyed hash keeps them so
+// for input made to collide, which the quick one may not.
+uint32_t StringTableIndex::hash_of(std::string_view text) const noexcept {
+  return static_cast<uint32_t>(quick_hash_ != nullptr ? quick_hash_(text) : text_hash(text));
+}
+
 uint32_t StringTableIndex::find_or_append(std::vector<std::string>& table, std::string_view text) {
-  const uint32_t hash = hash_text(text);
-  const std::size_t slot = slot_for(table, text, hash);
-  if (slots_[slot].position_plus_one != 0) return slots_[slot].position_plus_one - 1;
+  const Found found = slot_for(table, text);
+  if (slots_[found.slot].position_plus_one != 0) return slots_[found.slot].position_plus_one - 1;
   table.emplace_back(text);
-  return index_last(table, slot, hash);
+  return index_last(table, found);
 }
 
 uint32_t StringTableIndex::find_or_append_owned(std::vector<std::string>& table,
                                                 std::string&& text) {
-  const uint32_t hash = hash_text(text);
-  const std::size_t slot = slot_for(table, text, hash);
-  if (slots_[slot].position_plus_one != 0) return slots_[slot].position_plus_one - 1;
+  const Found found = slot_for(table, text);
+  if (slots_[found.slot].position_plus_one != 0) return slots_[found.slot].position_plus_one - 1;
   table.push_back(std::move(text));
-  return index_last(table, slot, hash);
+  return index_last(table, found);
 }
 
 // The slot holding the first entry equal to `text`, or the empty slot where it would go; the
 // index is brought up to date and given room for one more entry first, so the slot stays valid.
-std::size_t StringTableIndex::slot_for(const std::vector<std::string>& table, std::string_view text,
-                                       uint32_t hash) {
+StringTableIndex::Found StringTableIndex::slot_for(const std::vector<std::string>& table,
+                                                   std::string_view text) {
   catch_up(table);
   make_room_for_one();
-  return probe(table, text, hash);
+  return find_slot(table, text);
 }
 
-uint32_t StringTableIndex::index_last(const std::vector<std::string>& table, std::size_t slot,
-                                      uint32_t hash) {
-  occupy(slot, table.size() - 1, hash);
+uint32_t StringTableIndex::index_last(const std::vector<std::string>& table, Found found) {
+  occupy(found.slot, table.size() - 1, found.hash);
   indexed_count_ = table.size();
   return static_cast<uint32_t>(table.size() - 1);
+}
+
+// The probe for `text` with the hash in use; a long one switches to the keyed hash first and
+// probes again, so that the slot and hash returned are those of the hash now in use.
+StringTableIndex::Found StringTableIndex::find_slot(const std::vector<std::string>& table,
+                                                    std::string_view text) {
+  std::size_t steps = 0;
+  uint32_t hash = hash_of(text);
+  std::size_t slot = probe(table, text, hash, steps);
+  if (steps > kLongProbe && !is_keyed()) {
+    switch_to_keyed_hash(table);
+    hash = hash_of(text);
+    slot = probe(table, text, hash, steps);
+  }
+  return Found{slot, hash};
+}
+
+// Every indexed entry hashed again under the keyed hash, in slots of the same number; which
+// entries are indexed (the first of equal ones) stays as it was.
+void StringTableIndex::switch_to_keyed_hash(const std::vector<std::string>& table) {
+  quick_hash_ = nullptr;
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.size(), Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& entry : old) {
+    if (entry.position_plus_one == 0) continue;
+    const uint32_t hash = hash_of(table[entry.position_plus_one - 1]);
+    std::size_t slot = hash & mask;
+    while (slots_[slot].position_plus_one != 0) slot = (slot + 1) & mask;
+    slots_[slot] = Slot{entry.position_plus_one, hash};
+  }
 }
 
 void StringTableIndex::catch_up(const std::vector<std::string>& table) {
@@ -58,19 +93,30 @@ void StringTableIndex::catch_up(const std::vector<std::string>& table) {
   }
   while (indexed_count_ < table.size()) {
     const std::string& text = table[indexed_count_];
-    const uint32_t hash = hash_text(text);
     make_room_for_one();
-    const std::size_t slot = probe(table, text, hash);
+    const Found found = find_slot(table, text);
     // An equal entry already indexed sits earlier in the list, and a scan would stop there.
-    if (slots_[slot].position_plus_one == 0) occupy(slot, indexed_count_, hash);
+    if (slots_[found.slot].position_plus_one == 0) occupy(found.slot, indexed_count_, found.hash);
     ++indexed_count_;
   }
 }
 
+void StringTableIndex::reserve(const std::vector<std::string>& table, std::size_t count) {
+  catch_up(table);
+  std::size_t slot_count = std::max(kMinimumSlots, slots_.size());
+  while (count * 2 > slot_count) slot_count *= 2;
+  if (slot_count > slots_.size()) rehash(slot_count);
+}
+
 void StringTableIndex::make_room_for_one() {
   if ((used_slots_ + 1) * 2 <= slots_.size()) return;
+  rehash(slots_.empty() ? kMinimumSlots : slots_.size() * 2);
+}
+
+// The indexed entries in `slot_count` slots, a power of two.
+void StringTableIndex::rehash(std::size_t slot_count) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? kMinimumSlots : old.size() * 2, Slot{});
+  slots_.assign(slot_count, Slot{});
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& entry : old) {
     if (entry.position_plus_one == 0) continue;
@@ -81,10 +127,10 @@ void StringTableIndex::make_room_for_one() {
 }
 
 std::size_t StringTableIndex::probe(const std::vector<std::string>& table, std::string_view text,
-                                    uint32_t hash) const {
+                                    uint32_t hash, std::size_t& steps) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = hash & mask;
-  while (true) {
+  for (steps = 0;; ++steps) {
     const Slot& entry = slots_[slot];
     if (entry.position_plus_one == 0) return slot;
     if (entry.hash == hash && table[entry.position_plus_one - 1] == text) return slot;

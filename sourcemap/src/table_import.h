@@ -25,11 +25,10 @@ template <class Sources, class Contents, class Names>
 Result<ImportedTables, SourceMapError> import_tables(SourceMap& map, const Sources& sources,
                                                      const Contents& contents, const Names& names) {
   ImportedTables tables;
-  map.sources.reserve(map.sources.size() + sources.size());
+  map.reserve_tables(sources.size(), names.size());
   tables.sources.reserve(sources.size());
   for (const auto& source : sources) tables.sources.push_back(map.add_source(source));
 
-  map.names.reserve(map.names.size() + names.size());
   tables.names.reserve(names.size());
   for (const auto& name : names) tables.names.push_back(map.add_name(name));
 

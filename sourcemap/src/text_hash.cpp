@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 namespace zenvora::sourcemap {
@@ -30,11 +31,59 @@ SipKey draw_process_key() {
   }
 }
 
+const SipKey& process_key() {
+  static const SipKey key = draw_process_key();
+  return key;
+}
+
+// The multipliers of xxHash64, odd numbers with well-spread bits.
+constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
+constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
+constexpr uint64_t kPrime3 = 0x165667B19E3779F9ULL;
+
+uint64_t load_word(const char* bytes) noexcept {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+uint32_t load_half(const char* bytes) noexcept {
+  uint32_t half = 0;
+  std::memcpy(&half, bytes, sizeof half);
+  return half;
+}
+
+uint64_t absorb(uint64_t state, uint64_t word) noexcept {
+  state ^= sip_detail::rotate_left(word * kPrime2, 31) * kPrime1;
+  return sip_detail::rotate_left(state, 27) * kPrime1 + kPrime3;
+}
+
 }  // namespace
 
-uint64_t text_hash(std::string_view text) {
-  static const SipKey key = draw_process_key();
-  return sip_hash<1, 3>(text, key);
+uint64_t text_hash(std::string_view text) { return sip_hash<1, 3>(text, process_key()); }
+
+uint64_t quick_text_hash(std::string_view text) noexcept {
+  static const uint64_t seed = process_key().k0 ^ sip_detail::rotate_left(process_key().k1, 17);
+  const char* bytes = text.data();
+  std::size_t left = text.size();
+  uint64_t state = seed + text.size() * kPrime3;
+  for (; left >= 8; bytes += 8, left -= 8) state = absorb(state, load_word(bytes));
+  // The last one to seven bytes as one word: two overlapping halves, or the bytes one by one.
+  if (left >= 4) {
+    state =
+        absorb(state, load_half(bytes) | static_cast<uint64_t>(load_half(bytes + left - 4)) << 32);
+  } else if (left > 0) {
+    uint64_t word = 0;
+    for (std::size_t i = 0; i < left; ++i)
+      word |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    state = absorb(state, word);
+  }
+  // xxHash64's avalanche: every input bit reaches the low bits that the tables use.
+  state ^= state >> 33;
+  state *= kPrime2;
+  state ^= state >> 29;
+  state *= kPrime3;
+  return state ^ (state >> 32);
 }
 
 }  // namespace zenvora::sourcemap

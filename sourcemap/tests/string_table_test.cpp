@@ -59,6 +59,55 @@ TEST(StringTableIndex, FindsEveryOneOfManyDistinctTexts) {
     ASSERT_EQ(index.find_or_append(table, "name" + std::to_string(i)), i);
   }
   EXPECT_EQ(table.size(), kCount);
+  // Ordinary texts never walk a long probe under the quick hash.
+  EXPECT_FALSE(index.is_keyed());
+}
+
+// Room made ahead, for a table that other code appended to meanwhile, keeps every answer a scan
+// gives, the first of equal entries included.
+TEST(StringTableIndex, ReservingKeepsTheIndexedEntriesAndThoseAppendedByOtherCode) {
+  StringTableIndex index;
+  Texts table;
+  for (int i = 0; i < 20; ++i)
+    index.find_or_append(table, std::string("a").append(std::to_string(i)));
+  table.push_back("b");
+  table.push_back("a5");
+  index.reserve(table, 5000);
+  for (int i = 0; i < 4000; ++i) {
+    std::string text(i % 2 ? "a" : "c");
+    text.append(std::to_string(i % 100));
+    ASSERT_EQ(index.find_or_append(table, text), scan(table, text)) << text;
+  }
+  EXPECT_EQ(index.find_or_append(table, "a5"), 5u);
+  EXPECT_EQ(index.find_or_append(table, "b"), 20u);
+}
+
+uint64_t same_hash_for_all(std::string_view) noexcept { return 7; }
+
+// Texts that all share one quick hash, as texts made to collide would: the index switches to the
+// keyed hash once a probe grows long, keeps every answer a scan gives, also for the entries
+// indexed before and for those other code appended, and stays linear in the count.
+TEST(StringTableIndex, TextsThatCollideUnderTheQuickHashSwitchItToTheKeyedHash) {
+  StringTableIndex index(same_hash_for_all);
+  Texts table;
+  constexpr uint32_t kCount = 200000;
+  for (uint32_t i = 0; i < StringTableIndex::kLongProbe; ++i) {
+    ASSERT_EQ(index.find_or_append(table, "early" + std::to_string(i)), i);
+  }
+  EXPECT_FALSE(index.is_keyed());
+  table.push_back("appended");
+  table.push_back("early3");  // a repeat: a scan finds the first
+  for (uint32_t i = 0; i < kCount; ++i) index.find_or_append(table, "name" + std::to_string(i));
+  EXPECT_TRUE(index.is_keyed());
+  for (uint32_t i = 0; i < StringTableIndex::kLongProbe; ++i) {
+    ASSERT_EQ(index.find_or_append(table, "early" + std::to_string(i)), i);
+  }
+  EXPECT_EQ(index.find_or_append(table, "appended"), StringTableIndex::kLongProbe);
+  for (uint32_t i = 0; i < kCount; i += 997) {
+    ASSERT_EQ(index.find_or_append(table, "name" + std::to_string(i)),
+              StringTableIndex::kLongProbe + 2 + i);
+  }
+  EXPECT_EQ(table.size(), StringTableIndex::kLongProbe + 2 + kCount);
 }
 
 TEST(StringTableIndex, TextsThatShareAPrefixOrDifferInCaseStayApart) {

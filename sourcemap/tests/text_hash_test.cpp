@@ -45,5 +45,31 @@ TEST(TextHash, IsStableWithinTheProcessAndSpreadsNearTexts) {
   EXPECT_GT(low_bits.size(), 3900u);
 }
 
+// Every byte and the length count: texts of one length that differ in one byte, and texts that
+// differ only in trailing zero bytes, hash apart, in the low bits too.
+TEST(QuickTextHash, IsStableAndSpreadsNearTextsOfEveryTailLength) {
+  EXPECT_EQ(quick_text_hash("name"), quick_text_hash(std::string("name")));
+  for (std::size_t length = 1; length <= 24; ++length) {
+    std::unordered_set<uint32_t> low_bits;
+    const std::string base(length, 'a');
+    for (std::size_t at = 0; at < length; ++at) {
+      for (char byte = 'b'; byte <= 'q'; ++byte) {
+        std::string text = base;
+        text[at] = byte;
+        low_bits.insert(static_cast<uint32_t>(quick_text_hash(text)));
+      }
+    }
+    EXPECT_EQ(low_bits.size(), length * 16) << "length " << length;
+  }
+  std::unordered_set<uint64_t> zeros;
+  for (std::size_t length = 0; length <= 24; ++length)
+    zeros.insert(quick_text_hash(std::string(length, '\0')));
+  EXPECT_EQ(zeros.size(), 25u);
+  std::unordered_set<uint32_t> numbers;
+  for (int i = 0; i < 4096; ++i)
+    numbers.insert(static_cast<uint32_t>(quick_text_hash(std::to_string(i)) & 0xffff));
+  EXPECT_GT(numbers.size(), 3900u);
+}
+
 }  // namespace
 }  // namespace zenvora::sourcemap

@@ -62,10 +62,14 @@ struct RemapResult {
   std::unique_ptr<tbb::task_group, void (*)(tbb::task_group*)> releases{nullptr, nullptr};
 };
 
-/// A failure of remap_tree: the index of the map at fault in Tree::maps and what is wrong.
+/// A failure of remap_tree: the index of the map at fault in Tree::maps and what is wrong, or
+/// running out of memory, which is reported as such whichever map was being worked on.
 struct TreeError {
   std::size_t map_index;
   std::string message;
+  bool out_of_memory = false;
+
+  static TreeError memory_ran_out() { return TreeError{0, {}, true}; }
 };
 
 /// Decodes every map of `tree` on the thread pool, then traces each segment of the root map

@@ -35,6 +35,10 @@ class SourceMap {
   /// Stores `name` unless an identical name is already stored; returns its name index.
   uint32_t add_name(std::string_view name);
 
+  /// Makes room for `sources` more sources and `names` more names, so that adding them does not
+  /// grow the lists or their indexes step by step.
+  void reserve_tables(std::size_t sources, std::size_t names);
+
   /// Sets the content of source `source_index`, padding `sources_content` with empty texts up to
   /// it. Fails with SourceIndexOutOfRange, changing nothing, when no such source is stored.
   Status set_source_content(uint32_t source_index, std::string_view content);

@@ -14,8 +14,22 @@ namespace zenvora::sourcemap {
 /// the owning map. Entries appended to the list by other code are indexed on the next call (the
 /// earliest of equal entries wins, as a scan would); a list that shrank is indexed anew, provided
 /// the index sees it shrunk, before it grows back past its old length.
+///
+/// Texts are hashed with a quick hash first; once a probe walks past kLongProbe slots, which
+/// chance alone all but never does, the index is built anew under the keyed text_hash, for which
+/// no input can be prepared to collide.
 class StringTableIndex {
  public:
+  /// A hash of a text, of which the index uses the low 32 bits.
+  using QuickHash = uint64_t (*)(std::string_view) noexcept;
+
+  /// Probes longer than this make the index switch to the keyed hash.
+  static constexpr std::size_t kLongProbe = 48;
+
+  StringTableIndex() noexcept;
+  /// An index that hashes with `quick_hash` until its probes grow long.
+  explicit StringTableIndex(QuickHash quick_hash) noexcept;
+
   /// The position of the first entry of `table` equal to `text`; appends a copy of `text` and
   /// returns its position when there is none.
   uint32_t find_or_append(std::vector<std::string>& table, std::string_view text);
@@ -23,20 +37,36 @@ class StringTableIndex {
   /// As find_or_append, but moves `text` into the table when it is appended.
   uint32_t find_or_append_owned(std::vector<std::string>& table, std::string&& text);
 
+  /// Indexes `table` and makes room for it to grow to `count` entries without growing the index.
+  void reserve(const std::vector<std::string>& table, std::size_t count);
+
+  /// Whether the index has switched to the keyed hash.
+  bool is_keyed() const noexcept { return quick_hash_ == nullptr; }
+
  private:
   struct Slot {
     uint32_t position_plus_one = 0;  // 0 marks an empty slot
     uint32_t hash = 0;               // low bits of the text's hash, to skip most text compares
   };
 
-  std::size_t slot_for(const std::vector<std::string>& table, std::string_view text, uint32_t hash);
-  uint32_t index_last(const std::vector<std::string>& table, std::size_t slot, uint32_t hash);
+  struct Found {
+    std::size_t slot;
+    uint32_t hash;
+  };
+
+  uint32_t hash_of(std::string_view text) const noexcept;
+  Found slot_for(const std::vector<std::string>& table, std::string_view text);
+  uint32_t index_last(const std::vector<std::string>& table, Found found);
   void catch_up(const std::vector<std::string>& table);
   void make_room_for_one();
-  std::size_t probe(const std::vector<std::string>& table, std::string_view text,
-                    uint32_t hash) const;
+  void rehash(std::size_t slot_count);
+  Found find_slot(const std::vector<std::string>& table, std::string_view text);
+  std::size_t probe(const std::vector<std::string>& table, std::string_view text, uint32_t hash,
+                    std::size_t& steps) const;
+  void switch_to_keyed_hash(const std::vector<std::string>& table);
   void occupy(std::size_t slot, std::size_t position, uint32_t hash);
 
+  QuickHash quick_hash_;     // nullptr once the index uses the keyed hash
   std::vector<Slot> slots_;  // open addressing, linear probing, at most half full
   std::size_t indexed_count_ = 0;
   std::size_t used_slots_ = 0;

@@ -78,6 +78,11 @@ uint64_t sip_hash(std::string_view text, SipKey key) {
 /// process, so that texts chosen in advance do not share hashes any more often than chance.
 uint64_t text_hash(std::string_view text);
 
+/// A hash of `text` several times quicker than text_hash on short texts, under a seed drawn once
+/// per process; it spreads ordinary texts as well, but is not proven against texts made to
+/// collide, so a table that uses it falls back to text_hash when its probes grow long.
+uint64_t quick_text_hash(std::string_view text) noexcept;
+
 /// text_hash as the hash function of the standard unordered containers.
 struct TextHash {
   std::size_t operator()(std::string_view text) const { return text_hash(text); }
