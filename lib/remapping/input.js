@@ -28,25 +28,25 @@ function mapInput(map) {
  */
 function objectText(map, mappings) {
   let encoded = null;
-  if (Array.isArray(mappings)) encoded = encodeDecoded(mappings, map.sources, map.names);
+  if (Array.isArray(mappings)) encoded = encodeDecodedBytes(mappings, map.sources, map.names);
   // Contents and mappings are most of a small map's bytes: writing them as JSON and reading them
   // back costs more than the rest of the call. The text keeps an empty mappings string, so that
-  // it reads as the plain map it is.
+  // it reads as the plain map it is; decoded mappings go over as their VLQ bytes.
   if (isPlainObject(map)) {
-    const text = typeof mappings === 'string' ? mappings : encoded;
+    let apartMappings = encoded ?? undefined;
+    if (typeof mappings === 'string' && mappings.isWellFormed()) apartMappings = mappings;
     const apart = {
       contents: contentsApart(map.sourcesContent) ? map.sourcesContent : undefined,
-      mappings: text !== null && text.isWellFormed() ? text : undefined,
+      mappings: apartMappings,
     };
     if (apart.contents !== undefined || apart.mappings !== undefined) {
       const fields = { ...map };
       if (apart.contents !== undefined) fields.sourcesContent = undefined;
       if (apart.mappings !== undefined) fields.mappings = '';
-      else if (encoded !== null) fields.mappings = encoded;
       return { text: JSON.stringify(fields), ...apart };
     }
   }
-  const text = encoded !== null ? JSON.stringify({ ...map, mappings: encoded }) : JSON.stringify(map);
+  const text = encoded !== null ? JSON.stringify({ ...map, mappings: encoded.toString('latin1') }) : JSON.stringify(map);
   return { text, contents: undefined, mappings: undefined };
 }
 
@@ -78,11 +78,11 @@ const MAX_FIELD = 0x7fffffff;
 const isField = (value) => Number.isInteger(value) && value >= 0 && value <= MAX_FIELD;
 
 /**
- * The VLQ text of decoded `lines`, or null when a line or segment is not well formed: a segment
- * of other than 1, 4 or 5 fields, a field that is no integer from 0 to 2^31 - 1, or a source or
- * name index past its list.
+ * The VLQ text of decoded `lines` as ASCII bytes, or null when a line or segment is not well
+ * formed: a segment of other than 1, 4 or 5 fields, a field that is no integer from 0 to
+ * 2^31 - 1, or a source or name index past its list.
  */
-function encodeDecoded(lines, sources, names = []) {
+function encodeDecodedBytes(lines, sources, names = []) {
   if (!Array.isArray(sources) || !Array.isArray(names)) return null;
   let out = Buffer.allocUnsafe(1024);
   let at = 0;
@@ -137,7 +137,13 @@ function encodeDecoded(lines, sources, names = []) {
       }
     }
   }
-  return out.toString('latin1', 0, at);
+  return out.subarray(0, at);
+}
+
+/** The VLQ text of decoded `lines` as a string, or null, as encodeDecodedBytes. */
+function encodeDecoded(lines, sources, names) {
+  const bytes = encodeDecodedBytes(lines, sources, names);
+  return bytes === null ? null : bytes.toString('latin1');
 }
 
 function traceMapInput(map) {

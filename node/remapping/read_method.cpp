@@ -75,7 +75,23 @@ napi_value read_method(napi_env env, napi_callback_info info) {
     if (argc > 2 && arguments[2] != nullptr) {
       napi_valuetype type = napi_undefined;
       napi_typeof(env, arguments[2], &type);
-      if (type != napi_undefined) {
+      bool is_typed_array = false;
+      napi_is_typedarray(env, arguments[2], &is_typed_array);
+      if (is_typed_array) {
+        // VLQ text as bytes, written by the entry from decoded mappings: no string between.
+        napi_typedarray_type kind = napi_uint8_array;
+        std::size_t length = 0;
+        void* data = nullptr;
+        if (failed(env,
+                   napi_get_typedarray_info(env, arguments[2], &kind, &length, &data, nullptr,
+                                            nullptr),
+                   "reading a typed array")) {
+          return nullptr;
+        }
+        if (kind != napi_uint8_array) return throw_message(env, "the mappings are not bytes");
+        mappings.emplace();
+        if (length > 0) mappings->assign(static_cast<const char*>(data), length);
+      } else if (type != napi_undefined) {
         mappings = read_string(env, arguments[2], "the mappings");
         if (!mappings) return nullptr;
       }
