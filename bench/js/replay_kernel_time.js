@@ -2,7 +2,7 @@
 // The time that a replayed stream of small calls spends in the kernel, ours against the peer's,
 // each side alone in a process timed by /usr/bin/time, on a machine made busy by one spinning
 // process per core: where a call wakes threads that then find the cores taken, the kernel time
-// shows it.
+// shows it, and so does the count of waits (voluntary context switches).
 //
 //   node bench/js/replay_kernel_time.js [ROUNDS]
 
@@ -26,7 +26,8 @@ function makeBusy() {
  * voluntary context switches: each time a thread went to sleep waiting, as a woken worker does.
  */
 function timed(stream, side, rounds) {
-  const args = ['-f', '%e %U %S %w', process.execPath, path.join(__dirname, 'replay.js'), '--stream', stream, '--side', side, '--rounds', String(rounds)];
+  // V8's collector works on one thread, so that the threads left are the module's own.
+  const args = ['-f', '%e %U %S %w', process.execPath, '--single-threaded-gc', path.join(__dirname, 'replay.js'), '--stream', stream, '--side', side, '--rounds', String(rounds)];
   const run = spawnSync(TIME, args, { encoding: 'utf8', stdio: ['ignore', 'ignore', 'pipe'] });
   if (run.status !== 0) throw new Error(`${side} replaying ${stream} failed: ${run.stderr}`);
   return run.stderr.trim().split('\n').pop().split(' ').map(Number);
