@@ -1,10 +1,10 @@
 'use strict';
 // `npm run bench`: the engine's Google Benchmarks (MB/s of reading and writing VLQ text), the
 // comparison tables against @jridgewell/remapping (each with all cores and with two; the
-// remapping entry's also by input size and form; the WebAssembly build's, built by
-// `cmake --preset wasm` or `npm run prebuild`), the breakdown of one call, the parallel scaling
-// of the read and build stages, the peak memory of ours and of the peer, and the cost of inputs
-// made to be costly.
+// remapping entry's also by input size and form, and over recorded calls of real clients, with
+// their kernel time on a busy machine; the WebAssembly build's, built by `cmake --preset wasm` or
+// `npm run prebuild`), the breakdown of one call, the parallel scaling of the read and build
+// stages, the peak memory of ours and of the peer, and the cost of inputs made to be costly.
 
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -16,6 +16,8 @@ const { remappingSizes } = require('./remapping_sizes');
 const { breakdown } = require('./breakdown');
 const { peakRss } = require('./peak_rss');
 const { hostileInputs } = require('./hostile_inputs');
+const { compareReplay } = require('./replay');
+const { replayKernelTime } = require('./replay_kernel_time');
 
 function heading(text) {
   console.log(`\n=== ${text} ===`);
@@ -68,6 +70,11 @@ async function main() {
   heading('zenvora-sourcemap/remapping by input size and form');
   await remappingSizes();
   onTwoCores('zenvora-sourcemap/remapping by input size and form', 'remapping_sizes.js', ['--two-cores']);
+  heading('Recorded client calls replayed: zenvora-sourcemap/remapping against @jridgewell/remapping');
+  await compareReplay();
+  onTwoCores('Recorded client calls replayed', 'replay.js', ['--two-cores']);
+  heading('Kernel time of replayed small calls on a busy machine');
+  replayKernelTime();
   inWasmBuild('The WebAssembly build against @jridgewell/remapping', []);
   inWasmBuild('The WebAssembly build against @jridgewell/remapping, the process limited to two cores (taskset)', [
     'taskset',

@@ -34,7 +34,7 @@ function contentsOf(json) {
 
 /** A map met on the walk: its parsed document, its sources, and what each of them leads to. */
 class MapNode {
-  constructor(remap, { label, text, location }, withContents) {
+  constructor(remap, { label, text, location }, withContents, documents) {
     let read;
     try {
       read = remap.native.read(text);
@@ -42,6 +42,8 @@ class MapNode {
       throw new CliError(`${label}: ${oneLine(error.message)}`);
     }
     const [document, isIndexMap, groups] = read;
+    // Listed at once, so that a failure from here on releases it with the rest of the walk.
+    documents.push(document);
     this.label = label;
     this.location = location;
     this.document = document;
@@ -64,6 +66,8 @@ class MapNode {
 class TreeWalk {
   constructor(remap, files, { outputDir, sourcesContent }) {
     this.remap = remap;
+    // Every document read, for the remapping module's release once the run is over.
+    this.documents = [];
     this.files = files;
     this.warnings = files.warnings;
     this.outputDir = outputDir;
@@ -78,7 +82,7 @@ class TreeWalk {
   mapNode(key, read) {
     let node = this.maps.get(key);
     if (node === undefined) {
-      node = new MapNode(this.remap, read(), this.sourcesContent);
+      node = new MapNode(this.remap, read(), this.sourcesContent, this.documents);
       this.maps.set(key, node);
     }
     return node;
@@ -260,11 +264,17 @@ function followTree(startFile, files, { outputDir, excludeContent = false, sourc
   const remap = loadRemapping();
   const start = startOf(startFile, files);
   const walk = new TreeWalk(remap, files, { outputDir, sourcesContent });
-  const root = new MapNode(remap, start.map, sourcesContent);
-  if (start.mapReal !== undefined) walk.maps.set(start.mapReal, root);
-  if (start.real !== undefined) walk.outcomes.set(start.real, { map: root });
-  const map = walk.compose(root, start.file, excludeContent);
-  return { map, steps: walk.steps, start };
+  try {
+    const root = new MapNode(remap, start.map, sourcesContent, walk.documents);
+    if (start.mapReal !== undefined) walk.maps.set(start.mapReal, root);
+    if (start.real !== undefined) walk.outcomes.set(start.real, { map: root });
+    const map = walk.compose(root, start.file, excludeContent);
+    return { map, steps: walk.steps, start };
+  } finally {
+    // What a walk that failed halfway read (or a trace that failed) goes now, not when the
+    // garbage collector finds it, as the remapping entry does; the trace released the rest.
+    remap.native.release(walk.documents);
+  }
 }
 
 module.exports = { followTree };

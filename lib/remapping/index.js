@@ -79,7 +79,12 @@ function decodedLines([fields, segmentsPerLine]) {
     const segments = new Array(segmentsPerLine[line]);
     for (let i = 0; i < segments.length; i++) {
       const count = fields[at];
-      segments[i] = Array.from(fields.subarray(at + 1, at + 1 + count));
+      // Array literals of the three sizes, not a copy of a subarray: a view and a copy per
+      // segment cost more than the segment.
+      if (count === 1) segments[i] = [fields[at + 1]];
+      else if (count === 4) segments[i] = [fields[at + 1], fields[at + 2], fields[at + 3], fields[at + 4]];
+      else if (count === 5) segments[i] = [fields[at + 1], fields[at + 2], fields[at + 3], fields[at + 4], fields[at + 5]];
+      else segments[i] = Array.from(fields.subarray(at + 1, at + 1 + count));
       at += 1 + count;
     }
     lines[line] = segments;
@@ -105,7 +110,7 @@ class TreeWalk {
     let input;
     try {
       input = mapInput(map);
-      read = native.read(input.text);
+      read = native.read(input.text, input.contents, input.mappings);
     } catch (error) {
       throw namedError(label, error);
     }

@@ -11,26 +11,62 @@
  * them again (undefined for every other input, whose sources are resolved by the walk).
  */
 function mapInput(map) {
-  if (typeof map === 'string') return { text: map, resolvedSources: undefined };
+  if (typeof map === 'string') return { text: map, contents: undefined, mappings: undefined, resolvedSources: undefined };
   if (map === null || typeof map !== 'object') {
     throw new Error('not a source map: give an object or a JSON string');
   }
-  if (!map._decodedMemo) return { text: objectText(map, map.mappings), resolvedSources: undefined };
+  if (!map._decodedMemo) return { ...objectText(map, map.mappings), resolvedSources: undefined };
   return traceMapInput(map);
 }
 
 /**
- * The JSON text of map object `map` with `mappings` as its mappings. Decoded mappings (arrays
- * of lines of segments) are written as their VLQ text, which is read natively in pieces on the
- * pool and is several times shorter than their JSON; a map whose segments are not all well
- * formed keeps its arrays, so that the native reader names the fault.
+ * Map object `map` with `mappings` as its mappings, as { text, contents } for the native read:
+ * its JSON text and, apart from it, its sourcesContent when that can be handed over as it is.
+ * Decoded mappings (arrays of lines of segments) are written as their VLQ text, which is read
+ * natively in pieces on the pool and is several times shorter than their JSON; a map whose
+ * segments are not all well formed keeps its arrays, so that the native reader names the fault.
  */
 function objectText(map, mappings) {
-  if (Array.isArray(mappings)) {
-    const encoded = encodeDecoded(mappings, map.sources, map.names);
-    if (encoded !== null) return JSON.stringify({ ...map, mappings: encoded });
+  let encoded = null;
+  if (Array.isArray(mappings)) encoded = encodeDecodedBytes(mappings, map.sources, map.names);
+  // Contents and mappings are most of a small map's bytes: writing them as JSON and reading them
+  // back costs more than the rest of the call. The text keeps an empty mappings string, so that
+  // it reads as the plain map it is; decoded mappings go over as their VLQ bytes.
+  if (isPlainObject(map)) {
+    let apartMappings = encoded ?? undefined;
+    if (typeof mappings === 'string' && mappings.isWellFormed()) apartMappings = mappings;
+    const apart = {
+      contents: contentsApart(map.sourcesContent) ? map.sourcesContent : undefined,
+      mappings: apartMappings,
+    };
+    if (apart.contents !== undefined || apart.mappings !== undefined) {
+      const fields = { ...map };
+      if (apart.contents !== undefined) fields.sourcesContent = undefined;
+      if (apart.mappings !== undefined) fields.mappings = '';
+      return { text: JSON.stringify(fields), ...apart };
+    }
   }
-  return JSON.stringify(map);
+  const text = encoded !== null ? JSON.stringify({ ...map, mappings: encoded.toString('latin1') }) : JSON.stringify(map);
+  return { text, contents: undefined, mappings: undefined };
+}
+
+/** A plain map (an index map's fields are its sections') that JSON.stringify writes field by field. */
+function isPlainObject(map) {
+  return !('sections' in map) && typeof map.toJSON !== 'function';
+}
+
+/**
+ * Whether `contents` (a sourcesContent) reads the same apart from the text: an array whose every
+ * element is a string that JSON holds as it is (no lone surrogate, which the JSON reader
+ * refuses), null or undefined. A mappings text is held to the same rule.
+ */
+function contentsApart(contents) {
+  if (!Array.isArray(contents)) return false;
+  for (let i = 0; i < contents.length; i++) {
+    const content = contents[i];
+    if (typeof content === 'string' ? !content.isWellFormed() : content != null) return false;
+  }
+  return true;
 }
 
 const BASE64 = Buffer.from('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/');
@@ -42,11 +78,11 @@ const MAX_FIELD = 0x7fffffff;
 const isField = (value) => Number.isInteger(value) && value >= 0 && value <= MAX_FIELD;
 
 /**
- * The VLQ text of decoded `lines`, or null when a line or segment is not well formed: a segment
- * of other than 1, 4 or 5 fields, a field that is no integer from 0 to 2^31 - 1, or a source or
- * name index past its list.
+ * The VLQ text of decoded `lines` as ASCII bytes, or null when a line or segment is not well
+ * formed: a segment of other than 1, 4 or 5 fields, a field that is no integer from 0 to
+ * 2^31 - 1, or a source or name index past its list.
  */
-function encodeDecoded(lines, sources, names = []) {
+function encodeDecodedBytes(lines, sources, names = []) {
   if (!Array.isArray(sources) || !Array.isArray(names)) return null;
   let out = Buffer.allocUnsafe(1024);
   let at = 0;
@@ -101,7 +137,13 @@ function encodeDecoded(lines, sources, names = []) {
       }
     }
   }
-  return out.toString('latin1', 0, at);
+  return out.subarray(0, at);
+}
+
+/** The VLQ text of decoded `lines` as a string, or null, as encodeDecodedBytes. */
+function encodeDecoded(lines, sources, names) {
+  const bytes = encodeDecodedBytes(lines, sources, names);
+  return bytes === null ? null : bytes.toString('latin1');
 }
 
 function traceMapInput(map) {
@@ -122,7 +164,7 @@ function traceMapInput(map) {
     ignoreList: map.ignoreList,
     mappings,
   };
-  return { text: objectText(fields, mappings), resolvedSources: map.resolvedSources };
+  return { ...objectText(fields, mappings), resolvedSources: map.resolvedSources };
 }
 
 module.exports = { mapInput, encodeDecoded };

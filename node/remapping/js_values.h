@@ -22,8 +22,8 @@ struct Utf8Buffer {
   std::size_t capacity = 0;
 };
 
-/// The UTF-8 form of the string `value`, or nothing (with an exception pending) when it is no
-/// string.
+/// The UTF-8 form of the string `value`, every U+0000 kept, or nothing (with an exception
+/// pending) when it is no string.
 std::optional<Utf8Buffer> read_utf8(napi_env env, napi_value value, std::size_t padding,
                                     const char* what);
 

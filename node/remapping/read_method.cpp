@@ -1,7 +1,10 @@
 #include "read_method.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "js_values.h"
 
@@ -20,12 +23,79 @@ napi_value group_value(napi_env env, const remap::SourceGroup& group) {
   return make_array(env, {optional_string(env, group.source_root), sources});
 }
 
+/// The contents given beside a map's text: an array whose string elements are contents and
+/// whose other elements are none; nothing, with an exception pending, when it cannot be read.
+std::optional<std::vector<std::optional<std::string>>> given_contents(napi_env env,
+                                                                      napi_value array) {
+  uint32_t count = 0;
+  bool is_array = false;
+  if (napi_is_array(env, array, &is_array) != napi_ok || !is_array ||
+      failed(env, napi_get_array_length(env, array, &count), "reading an array length")) {
+    throw_message(env, "the contents are not an array");
+    return std::nullopt;
+  }
+  std::vector<std::optional<std::string>> contents(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    napi_value element = nullptr;
+    napi_valuetype type = napi_undefined;
+    if (failed(env, napi_get_element(env, array, i, &element), "reading an array element") ||
+        failed(env, napi_typeof(env, element, &type), "reading a type")) {
+      return std::nullopt;
+    }
+    if (type != napi_string) continue;
+    auto content = read_string(env, element, "a content");
+    if (!content) return std::nullopt;
+    contents[i] = std::move(*content);
+  }
+  return contents;
+}
+
 }  // namespace
 
 napi_value read_method(napi_env env, napi_callback_info info) {
   return run_method(env, [&]() -> napi_value {
-    napi_value argument = nullptr;
-    if (!first_argument(env, info, argument)) return nullptr;
+    std::size_t argc = 3;
+    napi_value arguments[3] = {nullptr, nullptr, nullptr};
+    if (failed(env, napi_get_cb_info(env, info, &argc, arguments, nullptr, nullptr),
+               "reading the arguments")) {
+      return nullptr;
+    }
+    napi_value argument = arguments[0];
+    if (argument == nullptr) napi_get_undefined(env, &argument);
+    std::optional<std::vector<std::optional<std::string>>> contents;
+    if (argc > 1 && arguments[1] != nullptr) {
+      napi_valuetype type = napi_undefined;
+      napi_typeof(env, arguments[1], &type);
+      if (type != napi_undefined) {
+        contents = given_contents(env, arguments[1]);
+        if (!contents) return nullptr;
+      }
+    }
+    std::optional<std::string> mappings;
+    if (argc > 2 && arguments[2] != nullptr) {
+      napi_valuetype type = napi_undefined;
+      napi_typeof(env, arguments[2], &type);
+      bool is_typed_array = false;
+      napi_is_typedarray(env, arguments[2], &is_typed_array);
+      if (is_typed_array) {
+        // VLQ text as bytes, written by the entry from decoded mappings: no string between.
+        napi_typedarray_type kind = napi_uint8_array;
+        std::size_t length = 0;
+        void* data = nullptr;
+        if (failed(env,
+                   napi_get_typedarray_info(env, arguments[2], &kind, &length, &data, nullptr,
+                                            nullptr),
+                   "reading a typed array")) {
+          return nullptr;
+        }
+        if (kind != napi_uint8_array) return throw_message(env, "the mappings are not bytes");
+        mappings.emplace();
+        if (length > 0) mappings->assign(static_cast<const char*>(data), length);
+      } else if (type != napi_undefined) {
+        mappings = read_string(env, arguments[2], "the mappings");
+        if (!mappings) return nullptr;
+      }
+    }
     auto text = read_utf8(env, argument, simdjson::SIMDJSON_PADDING, "the map");
     if (!text) return nullptr;
     auto read =
@@ -36,6 +106,11 @@ napi_value read_method(napi_env env, napi_callback_info info) {
     }
     text.reset();
     std::unique_ptr<remap::MapDocument> document = std::move(read).value();
+    if ((contents || mappings) && document->is_index_map()) {
+      return throw_message(env, "an index map takes no contents or mappings apart");
+    }
+    if (contents) document->set_contents(std::move(*contents));
+    if (mappings) document->set_mappings(std::move(*mappings));
 
     const auto& source_groups = document->source_groups();
     napi_value groups = make_array(env, source_groups.size(), [&](std::size_t i) {

@@ -307,8 +307,18 @@ Result<DecodedMap, std::string> decode_document(const MapDocument& document,
   out.ignored.resize(total);
   const std::vector<MapPart>& parts = document.parts();
   if (!document.is_index_map()) {
-    ZV_TRY(decode_part_mappings(parts[0], std::max(source_slots, total), out.segments));
+    const std::size_t slots = std::max(source_slots, total);
+    if (const auto& mappings = document.given_mappings()) {
+      ZV_TRY(decode_vlq(*mappings, slots, read_names(parts[0].map), out.segments));
+    } else {
+      ZV_TRY(decode_part_mappings(parts[0], slots, out.segments));
+    }
     read_part_tables(parts[0], 0, total, out);
+    if (const auto& given = document.given_contents()) {
+      for (std::size_t i = 0; i < total && i < given->size(); ++i) {
+        if ((*given)[i]) out.contents[i] = *(*given)[i];
+      }
+    }
     return out;
   }
   std::size_t source_offset = 0;

@@ -163,7 +163,20 @@ Result<std::unique_ptr<MapDocument>, ReadError> MapDocument::read(std::string_vi
   return document;
 }
 
+void MapDocument::set_contents(std::vector<std::optional<std::string>> contents) {
+  memory_size_ += contents.capacity() * sizeof(std::optional<std::string>);
+  for (const auto& content : contents) memory_size_ += content ? content->size() : 0;
+  given_contents_ = std::move(contents);
+}
+
+void MapDocument::set_mappings(std::string mappings) {
+  memory_size_ += mappings.size();
+  given_mappings_ = std::move(mappings);
+}
+
 void MapDocument::release() noexcept {
+  given_contents_.reset();
+  given_mappings_.reset();
   root_ = simdjson::dom::element();
   document_ = simdjson::dom::document();
   groups_ = {};

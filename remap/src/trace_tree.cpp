@@ -390,8 +390,13 @@ class Tracer {
 };
 
 /// Hands the decoded maps' segments, no longer needed once traced, to the pool to free while the
-/// result's values are made.
-void release_segments(RemapResult& result) {
+/// result's values are made; a small tree's are freed here, where waking a worker would cost
+/// more than the freeing.
+void release_segments(RemapResult& result, std::size_t tree_bytes) {
+  if (tree_bytes < core::kPoolMinimumBytes) {
+    for (DecodedMap& map : result.decoded) map.segments.mapping_lines = {};
+    return;
+  }
   result.releases = std::make_unique<core::TaskGroup>();
   for (DecodedMap& map : result.decoded) {
     result.releases->run([lines = std::move(map.segments.mapping_lines)] {});
@@ -402,8 +407,12 @@ void release_segments(RemapResult& result) {
 
 Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
   if (tree.maps.empty()) return TreeError{0, "the tree holds no map"};
+  // The documents' size stands for the work: below the pool's threshold, every stage of the
+  // call runs on the calling thread and no worker is woken.
+  std::size_t tree_bytes = 0;
+  for (const TreeMap& map : tree.maps) tree_bytes += map.document->memory_size();
   std::vector<std::optional<Result<DecodedMap, TreeError>>> decoded(tree.maps.size());
-  core::parallel_for_index(tree.maps.size(), [&](std::size_t i) {
+  core::parallel_for_index(tree.maps.size(), tree_bytes, [&](std::size_t i) {
     const TreeMap& map = tree.maps[i];
     // A pool task must not throw: running out of memory becomes this map's failure.
     decoded[i].emplace(core::on_out_of_memory(
@@ -426,7 +435,7 @@ Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
   // The output's lines are the root's, stored as the root's are.
   result.line_runs = result.decoded[0].lines;
   ZV_TRY(Tracer(tree, result).run());
-  release_segments(result);
+  release_segments(result, tree_bytes);
   return result;
 }
 

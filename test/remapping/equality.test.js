@@ -152,6 +152,22 @@ const cases = [
     input: JSON.stringify(map(['a.js'], [[[0, 0, 0, 0, 0], [2, 0, 0, 2, 1]]], { names: [null, 'é\u2028"x"'] })),
     files: { 'a.js': map(['a\\b.ts', 'ü.ts'], [[[0, 1, 0, 0], [2, 0, 0, 0]]], { sourcesContent: [null, 'line\n"q"\u{1F600}'] }) },
   },
+  {
+    // Two sources that differ only after a U+0000 stay two, in the map read and as the loader
+    // renames them, and contents keep what follows one.
+    name: 'sources, names and contents that hold U+0000, from the map and from the loader',
+    input: map(['a\0x.js', 'a\0y.js', 'b.js'], [[[0, 0, 0, 0, 0], [2, 1, 0, 0], [4, 2, 0, 0]]], {
+      names: ['n\0m'],
+      sourcesContent: ['one\0two', null, null],
+    }),
+    onCall(file, ctx) {
+      if (file === 'b.js') {
+        ctx.source = 'b\0renamed.js';
+        ctx.content = 'k\0k';
+      }
+      return null;
+    },
+  },
 ];
 
 for (const c of cases) test(c.name, () => remapBoth(c));

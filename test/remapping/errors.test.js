@@ -14,6 +14,12 @@ const cases = [
   ['text that is not JSON', '{"mappings": ', null, /^the input map: not valid JSON/],
   // JSON has no byte order mark; the JSON reader would skip one.
   ['text after a byte order mark', '\ufeff{"version":3,"mappings":"AAAA","sources":["a.js"]}', null, /^the input map: not valid JSON/],
+  // A U+0000 is text like any other: the JSON reader sees it, and what follows it.
+  ['text with a U+0000 after the map', '{"version":3,"mappings":"AAAA","sources":["a.js"]}\0', null, /^the input map: not valid JSON/],
+  // An object's contents and mappings are read beside its JSON text unless JSON could not hold
+  // them as they are: a lone surrogate is refused as the JSON reader refuses it.
+  ['a content with a lone surrogate', { mappings: 'AAAA', sources: ['a.js'], sourcesContent: ['x\ud800'] }, null, /^the input map: not valid JSON/],
+  ['mappings with a lone surrogate', { mappings: 'AAAA\ud800', sources: ['a.js'] }, null, /^the input map: not valid JSON/],
   ['a JSON array', '[1]', null, /^the input map: not a JSON object/],
   ['no mappings', { sources: [] }, null, /^the input map: neither a mappings string or array nor sections/],
   ['no sources', { mappings: '' }, null, /^the input map: no sources array/],

@@ -70,6 +70,19 @@ class MapDocument {
   /// The top-level `file` when it is a non-empty string.
   std::optional<std::string_view> file() const noexcept { return file_; }
 
+  /// Gives a plain map's `sourcesContent` apart from its text, which then has none: each
+  /// element a content or nothing, as a string element or any other would be read from the text.
+  /// Saves writing long contents as JSON and reading them back. Counted in memory_size().
+  void set_contents(std::vector<std::optional<std::string>> contents);
+  /// The contents given by set_contents, if they were.
+  const std::optional<std::vector<std::optional<std::string>>>& given_contents() const noexcept {
+    return given_contents_;
+  }
+  /// Gives a plain map's VLQ mappings apart from its text, in place of the text's own, for the
+  /// same reason. Counted in memory_size().
+  void set_mappings(std::string mappings);
+  const std::optional<std::string>& given_mappings() const noexcept { return given_mappings_; }
+
   /// The bytes the parsed document holds, for the garbage collector's accounting.
   std::size_t memory_size() const noexcept { return memory_size_; }
 
@@ -92,6 +105,8 @@ class MapDocument {
   std::vector<MapPart> parts_;
   std::size_t source_count_ = 0;
   std::optional<std::string_view> file_;
+  std::optional<std::vector<std::optional<std::string>>> given_contents_;
+  std::optional<std::string> given_mappings_;
   std::size_t memory_size_ = 0;
   bool released_ = false;
 };
