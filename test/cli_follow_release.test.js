@@ -10,6 +10,7 @@ const { externalMemory } = require('./helpers/external_memory_probe.js');
 const { Warnings } = require('../lib/cli/errors');
 const { LocalFiles } = require('../lib/cli/local_files');
 const { followTree } = require('../lib/cli/follow_tree');
+const { notInWasm } = require('./helpers/build');
 
 const folder = makeFolder('cli-follow-release');
 after(() => fs.rmSync(folder, { recursive: true, force: true }));
@@ -25,7 +26,7 @@ const cases = [
   ['a good map', mapText({ mappings: 'AAAA', sources: ['f2.js'] }), null],
 ];
 
-test('a --follow run that fails halfway leaves none of its maps counted', (t) => {
+test('a --follow run that fails halfway leaves none of its maps counted', { skip: notInWasm.externalMemory }, (t) => {
   if (externalMemory() === null) return t.skip('no C compiler for the probe module');
   for (const [name, secondMap, fault] of cases) {
     const dir = writeTree(path.join(folder, name.replaceAll(' ', '-')), {
