@@ -2,8 +2,8 @@
 // Checks of a chain named as MAP...: mergeMaps composes any maps given in any order, so the tool
 // warns when they do not look like one chain, last transformation first.
 const path = require('node:path');
+const { BASE64_ALPHABET: BASE64 } = require('../remapping/input');
 
-const BASE64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
 // Each mappings character: 1 when it ends a value (a base64 digit without the continuation bit).
 const ENDS_VALUE = new Uint8Array(128);
 for (let digit = 0; digit < 32; digit += 1) ENDS_VALUE[BASE64.charCodeAt(digit)] = 1;

@@ -69,7 +69,9 @@ function contentsApart(contents) {
   return true;
 }
 
-const BASE64 = Buffer.from('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/');
+// The VLQ digits of mappings text, 0 to 63.
+const BASE64_ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+const BASE64 = Buffer.from(BASE64_ALPHABET);
 const SEMICOLON = 0x3b;
 const COMMA = 0x2c;
 // The largest field written as VLQ: every difference of two fields then fits in 32 bits.
@@ -140,12 +142,6 @@ function encodeDecodedBytes(lines, sources, names = []) {
   return out.subarray(0, at);
 }
 
-/** The VLQ text of decoded `lines` as a string, or null, as encodeDecodedBytes. */
-function encodeDecoded(lines, sources, names) {
-  const bytes = encodeDecodedBytes(lines, sources, names);
-  return bytes === null ? null : bytes.toString('latin1');
-}
-
 function traceMapInput(map) {
   // `encodedMappings(map)` is `_encoded`, else the encoding of `_decoded`; `decodedMappings`
   // the reverse. Either field holds the whole mappings, already sorted as the TraceMap traces
@@ -167,4 +163,4 @@ function traceMapInput(map) {
   return { ...objectText(fields, mappings), resolvedSources: map.resolvedSources };
 }
 
-module.exports = { mapInput, encodeDecoded };
+module.exports = { mapInput, encodeDecodedBytes, BASE64_ALPHABET };

@@ -5,7 +5,12 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { encode } = require('@jridgewell/sourcemap-codec');
-const { encodeDecoded } = require('../../lib/remapping/input');
+const { encodeDecodedBytes } = require('../../lib/remapping/input');
+
+/** The VLQ text of decoded `lines` as a string, or null. */
+function encodeDecoded(lines, sources, names) {
+  return encodeDecodedBytes(lines, sources, names)?.toString('latin1') ?? null;
+}
 const { remapBoth } = require('../helpers/remapping_peer');
 
 function randomLines(seed, lineCount) {
