@@ -39,41 +39,6 @@ void release_kept_units() {
 // Made when the module is loaded, so that reporting that memory ran out allocates nothing.
 const std::string kOutOfMemoryReason = core::BindingError::out_of_memory().reason();
 
-// The remapping entry keeps every character of a text, U+0000 included, as @jridgewell/remapping
-// does (the main addon's conversion ends a text at its first U+0000, by mergeMaps's rule). A text
-// without one, the common case, is converted as a whole; otherwise the runs between its U+0000s
-// are converted one by one and a zero byte written for each U+0000. No surrogate pair spans a
-// U+0000, so the runs convert to the bytes of the whole.
-core::InputText utf8_keeping_nul(std::u16string_view units, std::size_t padding) {
-  if (units.find(u'\0') == std::u16string_view::npos) {
-    return binding::to_padded_utf8(units, padding);
-  }
-  const auto for_each_run = [&](auto&& visit) {
-    std::size_t start = 0;
-    while (start <= units.size()) {
-      std::size_t end = units.find(u'\0', start);
-      const bool at_nul = end != std::u16string_view::npos;
-      if (!at_nul) end = units.size();
-      visit(units.substr(start, end - start), at_nul);
-      start = end + 1;
-    }
-  };
-  core::InputText text;
-  for_each_run([&](std::u16string_view run, bool at_nul) {
-    text.length += binding::measure_utf8(run).bytes + (at_nul ? 1 : 0);
-  });
-  text.capacity = text.length + padding;
-  text.storage = std::make_unique_for_overwrite<char[]>(text.capacity);
-  text.data = text.storage.get();
-  std::size_t at = 0;
-  for_each_run([&](std::u16string_view run, bool at_nul) {
-    at += binding::utf16_to_utf8(run, text.storage.get() + at);
-    if (at_nul) text.storage[at++] = '\0';
-  });
-  std::fill(text.storage.get() + text.length, text.storage.get() + text.capacity, '\0');
-  return text;
-}
-
 napi_value null_value(napi_env env) {
   napi_value null = nullptr;
   napi_get_null(env, &null);
@@ -97,7 +62,9 @@ std::optional<Utf8Buffer> read_utf8(napi_env env, napi_value value, std::size_t 
              "reading a string")) {
     return std::nullopt;
   }
-  core::InputText text = utf8_keeping_nul(std::u16string_view(units.units.get(), length), padding);
+  // Every character is kept, U+0000 included, as @jridgewell/remapping keeps it.
+  core::InputText text = binding::to_padded_utf8(std::u16string_view(units.units.get(), length),
+                                                 padding, binding::NulCharacter::kKept);
   release_kept_units();
   return Utf8Buffer{std::move(text.storage), text.length, text.capacity};
 }

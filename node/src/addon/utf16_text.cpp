@@ -59,7 +59,7 @@ bool widen_ascii_block(const char* bytes, char16_t* out) noexcept {
 /// Walks `text` as utf16_to_utf8 converts it, writing the bytes at `out` when `kWrite`, and
 /// gives their count; counting and writing share this one walk so that they cannot disagree.
 template <bool kWrite>
-Utf8Measure walk_utf16(std::u16string_view text, char* out) noexcept {
+Utf8Measure walk_utf16(std::u16string_view text, char* out, NulCharacter nul) noexcept {
   std::size_t bytes = 0;
   const char16_t* unit = text.data();
   const char16_t* const end = unit + text.size();
@@ -74,7 +74,7 @@ Utf8Measure walk_utf16(std::u16string_view text, char* out) noexcept {
     if (unit == end) break;
 #endif
     const char16_t first = *unit++;
-    if (first == 0) return {bytes, true};
+    if (first == 0 && nul == NulCharacter::kEndsText) return {bytes, true};
     char32_t code_point = first;
     if (is_high_surrogate(first) && unit != end && is_low_surrogate(*unit)) {
       code_point = 0x10000 + ((static_cast<char32_t>(first - kHighSurrogateFirst) << 10) |
@@ -138,12 +138,12 @@ std::optional<std::size_t> utf8_to_utf16(std::string_view text, char16_t* out) n
   return static_cast<std::size_t>(out - start);
 }
 
-std::size_t utf16_to_utf8(std::u16string_view text, char* out) noexcept {
-  return walk_utf16<true>(text, out).bytes;
+std::size_t utf16_to_utf8(std::u16string_view text, char* out, NulCharacter nul) noexcept {
+  return walk_utf16<true>(text, out, nul).bytes;
 }
 
-Utf8Measure measure_utf8(std::u16string_view text) noexcept {
-  return walk_utf16<false>(text, nullptr);
+Utf8Measure measure_utf8(std::u16string_view text, NulCharacter nul) noexcept {
+  return walk_utf16<false>(text, nullptr, nul);
 }
 
 std::vector<std::size_t> conversion_cuts(std::u16string_view text, std::size_t piece_units) {
@@ -189,14 +189,14 @@ std::size_t utf16_length(std::string_view text) noexcept {
 // thread would hold up the read stage.
 constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
 
-// Measures every piece, then writes each at its offset; the text ends at its first U+0000, so
-// the pieces after the one that holds it are left out.
-core::InputText to_padded_utf8(std::u16string_view units, std::size_t padding) {
+// Measures every piece, then writes each at its offset; where a U+0000 ends the text, the
+// pieces after the one that holds it are left out.
+core::InputText to_padded_utf8(std::u16string_view units, std::size_t padding, NulCharacter nul) {
   const std::vector<std::size_t> cuts = conversion_cuts(units, kPieceUnits);
   const auto piece = [&](std::size_t i) { return units.substr(cuts[i], cuts[i + 1] - cuts[i]); };
   std::vector<Utf8Measure> measures(cuts.size() - 1);
   core::parallel_for_index(measures.size(),
-                           [&](std::size_t i) { measures[i] = measure_utf8(piece(i)); });
+                           [&](std::size_t i) { measures[i] = measure_utf8(piece(i), nul); });
   std::vector<std::size_t> offsets;
   core::InputText text;
   for (const Utf8Measure& measure : measures) {
@@ -208,7 +208,7 @@ core::InputText to_padded_utf8(std::u16string_view units, std::size_t padding) {
   text.storage = std::make_unique_for_overwrite<char[]>(text.capacity);
   text.data = text.storage.get();
   core::parallel_for_index(offsets.size(), [&](std::size_t i) {
-    utf16_to_utf8(piece(i), text.storage.get() + offsets[i]);
+    utf16_to_utf8(piece(i), text.storage.get() + offsets[i], nul);
   });
   std::fill(text.storage.get() + text.length, text.storage.get() + text.capacity, '\0');
   return text;

@@ -22,10 +22,15 @@ constexpr std::size_t utf8_capacity_for_utf16(std::size_t unit_count) noexcept {
   return unit_count * 3;
 }
 
+/// What a conversion does with U+0000: mergeMaps ends a text before its first one, as V8's own
+/// conversion for C strings does; the remapping entry keeps every character, as its peer does.
+enum class NulCharacter { kEndsText, kKept };
+
 /// Writes the UTF-8 form of `text` at `out`, the same bytes as V8's own conversion of a string
-/// gives: every unpaired surrogate becomes U+FFFD, and the text ends before its first U+0000.
+/// gives: every unpaired surrogate becomes U+FFFD, and U+0000 as `nul` says.
 /// `out` must have room for utf8_capacity_for_utf16(text.size()) bytes; returns the count written.
-std::size_t utf16_to_utf8(std::u16string_view text, char* out) noexcept;
+std::size_t utf16_to_utf8(std::u16string_view text, char* out,
+                          NulCharacter nul = NulCharacter::kEndsText) noexcept;
 
 /// The byte count that utf16_to_utf8 writes for `text`, and whether a U+0000 ended it early.
 struct Utf8Measure {
@@ -34,7 +39,8 @@ struct Utf8Measure {
 };
 
 /// Measures `text` as utf16_to_utf8 would convert it, without writing.
-Utf8Measure measure_utf8(std::u16string_view text) noexcept;
+Utf8Measure measure_utf8(std::u16string_view text,
+                         NulCharacter nul = NulCharacter::kEndsText) noexcept;
 
 /// Positions at which `text` can be cut into pieces of about `piece_units` units that convert
 /// apart to the same bytes as the whole: never just after a high surrogate. Starts with 0 and
@@ -51,7 +57,8 @@ std::vector<std::size_t> utf8_conversion_cuts(std::string_view text, std::size_t
 std::size_t utf16_length(std::string_view text) noexcept;
 /// The UTF-8 form of `units` as utf16_to_utf8 gives it, followed by `padding` zero bytes so
 /// that a JSON reader can read it in place; long texts are converted in pieces on the pool.
-core::InputText to_padded_utf8(std::u16string_view units, std::size_t padding);
+core::InputText to_padded_utf8(std::u16string_view units, std::size_t padding,
+                               NulCharacter nul = NulCharacter::kEndsText);
 
 /// True when every byte of `text` is below 0x80, so that its Latin-1 reading is its UTF-8 one.
 bool is_ascii(std::string_view text) noexcept;

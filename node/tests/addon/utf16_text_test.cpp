@@ -65,6 +65,27 @@ TEST(MeasureUtf8, TellsWhetherU0000EndedTheText) {
   EXPECT_TRUE(measure_utf8(std::u16string(u"abcdefghij\0k", 12)).ended_at_nul);
 }
 
+// The remapping entry's rule: U+0000 is one zero byte like any other character, in a short text
+// and in one long enough to be converted in pieces on the pool.
+TEST(ToPaddedUtf8, KeepsU0000WhenAsked) {
+  const std::u16string short_text(u"a\0\xD800\0\x0416", 5);
+  const core::InputText kept = to_padded_utf8(short_text, 4, NulCharacter::kKept);
+  EXPECT_EQ(std::string_view(kept.data, kept.length),
+            std::string_view("a\0\xEF\xBF\xBD\0\xD0\x96", 8));
+  EXPECT_EQ(kept.capacity, kept.length + 4);
+  EXPECT_FALSE(measure_utf8(short_text, NulCharacter::kKept).ended_at_nul);
+
+  std::u16string long_text((std::size_t{3} << 20) + 5, u'x');
+  long_text[7] = u'\0';
+  long_text[(std::size_t{2} << 20) + 1] = u'\0';
+  const core::InputText whole = to_padded_utf8(long_text, 0, NulCharacter::kKept);
+  std::string expected(long_text.size(), 'x');
+  expected[7] = '\0';
+  expected[(std::size_t{2} << 20) + 1] = '\0';
+  EXPECT_EQ(std::string_view(whole.data, whole.length), expected);
+  EXPECT_EQ(to_padded_utf8(long_text, 0).length, 7u);
+}
+
 // Converting the pieces apart and joining them must give the bytes of the whole, whatever the
 // piece size: pairs, chains of high surrogates and U+0000 fall on every possible cut.
 TEST(ConversionCuts, PiecesConvertToTheBytesOfTheWhole) {
