@@ -4,7 +4,7 @@
 // build/node/<version>/ on first use (from the registry, or the npm cache). The machine's own
 // Node.js runs the suite in `npm test`. Prints one line of counts per version and exits non-zero
 // when any version fails.
-// Usage: node scripts/node_matrix.js [--print-path VERSION]
+// Usage: node scripts/node_matrix.js [--print-path VERSION [PLATFORM ARCH]]
 'use strict';
 const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -21,17 +21,23 @@ function nodeLines(text = fs.readFileSync(LINES_FILE, 'utf8')) {
     .filter((line) => line !== '' && !line.startsWith('#'));
 }
 
-/** The node executable of `version` for this machine's processor, installed when missing. */
-function nodeExecutable(version, arch = process.arch) {
-  const prefix = path.join(root, 'build', 'node', `${version}-${arch}`);
-  const pkg = `node-linux-${arch}`;
-  const executable = path.join(prefix, 'node_modules', pkg, 'bin', 'node');
+/**
+ * The node executable of `version` (a pinned version or an npm range) for `platform` and `arch`,
+ * installed from the npm package node-<linux|win>-<arch> when missing. npm refuses a package for
+ * another system unless forced; --os and --cpu pick its binary.
+ */
+function nodeExecutable(version, platform = process.platform, arch = process.arch) {
+  const system = platform === 'win32' ? 'win' : platform;
+  const pkg = `node-${system}-${arch}`;
+  const prefix = path.join(root, 'build', 'node', `${version}-${system}-${arch}`);
+  const executable = path.join(prefix, 'node_modules', pkg, 'bin', platform === 'win32' ? 'node.exe' : 'node');
   if (!fs.existsSync(executable)) {
+    const foreign = platform !== process.platform || arch !== process.arch;
     fs.mkdirSync(prefix, { recursive: true });
     execFileSync(
       'npm',
       ['install', '--prefix', prefix, '--no-save', '--no-audit', '--no-fund', '--no-package-lock',
-        `--cpu=${arch}`, `${pkg}@${version}`],
+        `--os=${platform}`, `--cpu=${arch}`, ...(foreign ? ['--force'] : []), `${pkg}@${version}`],
       { stdio: ['ignore', 'ignore', 'inherit'] },
     );
   }
@@ -72,7 +78,7 @@ function runMatrix() {
 
 if (require.main === module) {
   if (process.argv[2] === '--print-path') {
-    process.stdout.write(`${nodeExecutable(process.argv[3])}\n`);
+    process.stdout.write(`${nodeExecutable(...process.argv.slice(3, 6))}\n`);
   } else {
     process.exit(runMatrix() ? 0 : 1);
   }
