@@ -1,6 +1,6 @@
-// The merge core on up to four fuzzed mappings texts split at "|": the maps built on the thread
-// pool and composed must equal the same chain built and composed on this thread, and the merge
-// must fail exactly when one of the texts does not read.
+// The mergeMaps model on up to four fuzzed mappings texts split at "|": the maps built on the
+// thread pool and composed must equal the same chain built and composed on this thread, and the
+// merge must fail exactly when one of the texts does not read.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,7 @@
 
 #include "fuzz_map_input.h"
 #include "map_invariants.h"
-#include "zenvora/core/pipeline.h"
+#include "zenvora/chain/pipeline.h"
 #include "zenvora/sourcemap/compose.h"
 
 namespace {
@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   texts.push_back(rest);
 
-  std::vector<zenvora::core::VlqMapView> views;
+  std::vector<zenvora::parallel::VlqMapView> views;
   for (const std::string_view text : texts) {
-    zenvora::core::VlqMapView view;
+    zenvora::parallel::VlqMapView view;
     view.mappings = text;
     view.sources.assign(zenvora::fuzz::kSources, zenvora::fuzz::kSources + shape.source_count);
     view.sources_content.assign(zenvora::fuzz::kContents,
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     view.names.assign(zenvora::fuzz::kNames, zenvora::fuzz::kNames + shape.name_count);
     views.push_back(std::move(view));
   }
-  const auto merged = zenvora::core::merge_maps(views);
+  const auto merged = zenvora::chain::merge_maps(views);
   const auto expected = compose_sequentially(texts, shape);
   zenvora::fuzz::require(merged.ok() == expected.has_value(), "merge fails differently");
   if (!merged.ok()) return 0;

@@ -4,12 +4,12 @@
 #include <string_view>
 
 #include "map_invariants.h"
-#include "zenvora/core/vlq_map_view.h"
-#include "zenvora/record/vlq_map.h"
+#include "zenvora/formats/vlq_map.h"
+#include "zenvora/parallel/vlq_map_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view json(reinterpret_cast<const char*>(data), size);
-  auto record = zenvora::record::from_json(json);
+  auto record = zenvora::formats::from_json(json);
   if (!record) {
     const auto& fault = record.error();
     zenvora::fuzz::require(!fault.message.empty(), "fault without a message");
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     (void)fault.describe();
     return 0;
   }
-  const auto view = zenvora::core::to_view(record.value());
+  const auto view = zenvora::chain::to_view(record.value());
   const auto& map = record.value();
   zenvora::fuzz::require(view.mappings == map.mappings, "view mappings differ");
   zenvora::fuzz::require(view.sources.size() == (map.sources ? map.sources->size() : 0),

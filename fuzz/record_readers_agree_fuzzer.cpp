@@ -9,11 +9,11 @@
 #include "exact_record_reader.h"
 #include "fast_record_reader.h"
 #include "map_invariants.h"
-#include "zenvora/record/vlq_map.h"
+#include "zenvora/formats/vlq_map.h"
 
 namespace {
 
-bool same_record(const zenvora::record::VlqMap& a, const zenvora::record::VlqMap& b) {
+bool same_record(const zenvora::formats::VlqMap& a, const zenvora::formats::VlqMap& b) {
   return a.mappings == b.mappings && a.sources == b.sources &&
          a.sources_content == b.sources_content && a.names == b.names &&
          a.line_offset == b.line_offset && a.column_offset == b.column_offset;
@@ -22,7 +22,7 @@ bool same_record(const zenvora::record::VlqMap& a, const zenvora::record::VlqMap
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  using namespace zenvora::record;
+  using namespace zenvora::formats;
   const std::string_view json(reinterpret_cast<const char*>(data), size);
   const auto exact = read_record_exact(json);
 

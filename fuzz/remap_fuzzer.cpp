@@ -1,4 +1,4 @@
-// The remapping core on up to four fuzzed map texts split at "|", the first byte choosing how
+// The remapping model on up to four fuzzed map texts split at "|", the first byte choosing how
 // the maps hang together: every text either reads or fails with a message, and the traced
 // tree's result keeps its indices in range, its lines in column order without redundant
 // segments, and writes a JSON document that reads back.
@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "map_invariants.h"
-#include "zenvora/remap/map_document.h"
-#include "zenvora/remap/output_json.h"
-#include "zenvora/remap/trace_tree.h"
 #include "zenvora/sourcemap/vlq_writer.h"
+#include "zenvora/tree/map_document.h"
+#include "zenvora/tree/output_json.h"
+#include "zenvora/tree/trace_tree.h"
 
 namespace {
 
 using zenvora::fuzz::require;
-using zenvora::remap::Child;
-using zenvora::remap::Leaf;
+using zenvora::tree::Child;
+using zenvora::tree::Leaf;
 
 constexpr std::size_t kMaxTexts = 4;
 constexpr std::size_t kMaxSlots = 64;
@@ -52,7 +52,7 @@ Leaf leaf_for(unsigned choice) {
 // Results with more generated lines than this are not written out line by line to compare.
 constexpr uint32_t kMaxDenseLines = 1 << 16;
 
-void check_result(zenvora::remap::RemapResult& result) {
+void check_result(zenvora::tree::RemapResult& result) {
   require(result.contents.size() == result.sources.size(), "one content slot per source");
   std::vector<bool> ignored(result.sources.size());
   for (uint32_t index : result.ignore_list) {
@@ -82,7 +82,7 @@ void check_result(zenvora::remap::RemapResult& result) {
       }
     }
   }
-  const std::string mappings = zenvora::remap::mappings_text(result);
+  const std::string mappings = zenvora::tree::mappings_text(result);
   // The text with the empty lines between runs written out must be what writing every line
   // one by one gives.
   if (!lines.empty() && result.line_runs.line_of(lines.size() - 1) < kMaxDenseLines) {
@@ -99,8 +99,7 @@ void check_result(zenvora::remap::RemapResult& result) {
                 mappings.find_first_not_of(';', expected.size()) == std::string::npos,
             "the mappings text differs from the one written line by line");
   }
-  const std::string json =
-      zenvora::remap::to_json(zenvora::remap::own_texts(result, mappings), true);
+  const std::string json = zenvora::tree::to_json(zenvora::tree::own_texts(result, mappings), true);
   simdjson::dom::parser parser;
   simdjson::dom::element document;
   require(parser.parse(json).get(document) == simdjson::SUCCESS, "the document is not JSON");
@@ -114,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto texts =
       split_texts(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
-  std::vector<std::unique_ptr<zenvora::remap::MapDocument>> documents;
+  std::vector<std::unique_ptr<zenvora::tree::MapDocument>> documents;
   for (std::string_view text : texts) {
-    auto read = zenvora::remap::MapDocument::read(text);
+    auto read = zenvora::tree::MapDocument::read(text);
     if (!read) {
       require(read.error().out_of_memory || !read.error().message.empty(),
               "a failed read without a message");
@@ -126,9 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (documents.empty()) return 0;
 
-  zenvora::remap::Tree tree;
+  zenvora::tree::Tree tree;
   for (std::size_t i = 0; i < documents.size(); ++i) {
-    zenvora::remap::TreeMap map{documents[i].get(), {}};
+    zenvora::tree::TreeMap map{documents[i].get(), {}};
     const std::size_t slots =
         std::min<std::size_t>(kMaxSlots, std::max<std::size_t>(1, documents[i]->source_count()));
     for (std::size_t slot = 0; slot < slots; ++slot) {
@@ -143,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     tree.maps.push_back(std::move(map));
   }
-  auto result = zenvora::remap::remap_tree(tree);
+  auto result = zenvora::tree::remap_tree(tree);
   if (!result) {
     require(result.error().map_index < tree.maps.size(), "a failure names a map outside the tree");
     require(!result.error().message.empty(), "a failure without a message");

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "zenvora/record/vlq_map.h"
+#include "zenvora/formats/vlq_map.h"
 
 namespace zenvora::bench {
 
@@ -32,7 +32,7 @@ CaseTexts read_case(const std::filesystem::path& dir) {
     std::string text = read_whole_file(dir / map_file_name(i));
     result.lengths.push_back(text.size());
     result.total_bytes += text.size();
-    text.resize(text.size() + record::kJsonPadding, ' ');
+    text.resize(text.size() + formats::kJsonPadding, ' ');
     result.texts.push_back(std::move(text));
   }
   return result;

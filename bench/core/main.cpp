@@ -3,7 +3,7 @@
 //   zv_core_bench [--data_dir=DIR] [--threads=N] [Google Benchmark flags]
 //
 // DIR defaults to build/bench-data, where `node bench/js/case_files.js` writes the cases.
-// --threads=N limits the pool to N threads for the whole run (zenvora::core::PoolLimit), as a
+// --threads=N limits the pool to N threads for the whole run (zenvora::parallel::PoolLimit), as a
 // stand-in for a machine of N cores.
 
 #include <benchmark/benchmark.h>
@@ -18,7 +18,7 @@
 
 #include "case_texts.h"
 #include "registration.h"
-#include "zenvora/core/thread_pool.h"
+#include "zenvora/parallel/thread_pool.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ OwnFlags take_own_flags(int& argc, char** argv) {
 int main(int argc, char** argv) {
   const OwnFlags flags = take_own_flags(argc, argv);
   const std::filesystem::path& data_dir = flags.data_dir;
-  std::optional<zenvora::core::PoolLimit> limit;
+  std::optional<zenvora::parallel::PoolLimit> limit;
   if (flags.threads > 0) limit.emplace(static_cast<std::size_t>(flags.threads));
   static const std::vector<zenvora::bench::CaseTexts> cases = zenvora::bench::read_cases(data_dir);
   if (cases.empty()) {

@@ -2,11 +2,11 @@
 
 namespace zenvora::bench {
 
-Result<std::vector<record::VlqMap>, core::ReadFailure> read_records(const CaseTexts& texts) {
-  return core::read_records(
+Result<std::vector<formats::VlqMap>, chain::ReadFailure> read_records(const CaseTexts& texts) {
+  return chain::read_records(
       texts.texts.size(),
       [&texts](std::size_t i) {
-        return core::InputText{texts.texts[i].data(), texts.lengths[i], texts.texts[i].size(), {}};
+        return chain::InputText{texts.texts[i].data(), texts.lengths[i], texts.texts[i].size(), {}};
       },
       texts.total_bytes);
 }

@@ -10,7 +10,7 @@
 
 #include "pipeline_stages.h"
 #include "registration.h"
-#include "zenvora/core/thread_pool.h"
+#include "zenvora/parallel/thread_pool.h"
 
 namespace zenvora::bench {
 
@@ -18,11 +18,11 @@ namespace {
 
 void bench_read_build(benchmark::State& state, const CaseTexts& texts) {
   const auto threads = static_cast<std::size_t>(state.range(0));
-  const core::PoolLimit limit(threads);
+  const parallel::PoolLimit limit(threads);
   for (auto _ : state) {
     auto records = read_records(texts);
     if (!records) return state.SkipWithError("a text is not a valid record");
-    auto maps = core::build_maps(core::to_views(records.value()));
+    auto maps = chain::build_maps(chain::to_views(records.value()));
     if (!maps) return state.SkipWithError("a map does not build");
     benchmark::DoNotOptimize(maps);
     // Releasing the maps is not part of these stages (composition consumes them), and it runs
@@ -43,11 +43,11 @@ void bench_read_build(benchmark::State& state, const CaseTexts& texts) {
 // read and build stages (shared or throttled processors show here first).
 void bench_pool_control(benchmark::State& state) {
   const auto threads = static_cast<std::size_t>(state.range(0));
-  const core::PoolLimit limit(threads);
+  const parallel::PoolLimit limit(threads);
   constexpr std::size_t kTasks = 32;
   std::vector<uint64_t> results(kTasks);
   for (auto _ : state) {
-    core::parallel_for_index(kTasks, [&results](std::size_t task) {
+    parallel::parallel_for_index(kTasks, [&results](std::size_t task) {
       uint64_t x = task;
       for (int step = 0; step < 6'000'000; ++step)
         x = x * 6364136223846793005u + 1442695040888963407u;
@@ -60,7 +60,7 @@ void bench_pool_control(benchmark::State& state) {
 
 // Runs `registered` once on one thread and once on the whole pool.
 void on_one_thread_and_all(benchmark::internal::Benchmark* registered) {
-  const auto all_threads = static_cast<int64_t>(core::default_pool_threads());
+  const auto all_threads = static_cast<int64_t>(parallel::default_pool_threads());
   registered->ArgName("threads")
       ->Arg(1)
       ->Arg(all_threads)

@@ -9,7 +9,7 @@
 
 #include "pipeline_stages.h"
 #include "registration.h"
-#include "zenvora/core/pipeline.h"
+#include "zenvora/chain/pipeline.h"
 #include "zenvora/sourcemap/vlq_writer.h"
 
 namespace zenvora::bench {
@@ -22,8 +22,8 @@ void set_bytes(benchmark::State& state, std::size_t bytes) {
 
 // The inputs of every stage, made once per benchmark outside the timing.
 struct Prepared {
-  std::vector<record::VlqMap> records;
-  std::vector<core::VlqMapView> views;
+  std::vector<formats::VlqMap> records;
+  std::vector<parallel::VlqMapView> views;
   std::vector<sourcemap::SourceMap> maps;
   sourcemap::SourceMap merged;
   sourcemap::EncodedMap encoded;
@@ -34,11 +34,11 @@ std::optional<Prepared> prepare(const CaseTexts& texts) {
   auto records = read_records(texts);
   if (!records) return std::nullopt;
   prepared.records = std::move(records).value();
-  prepared.views = core::to_views(prepared.records);
-  auto maps = core::build_maps(prepared.views);
+  prepared.views = chain::to_views(prepared.records);
+  auto maps = chain::build_maps(prepared.views);
   if (!maps) return std::nullopt;
   prepared.maps = maps.value();
-  auto merged = core::compose_chain(std::move(maps).value());
+  auto merged = chain::compose_chain(std::move(maps).value());
   if (!merged) return std::nullopt;
   prepared.merged = std::move(merged).value();
   prepared.encoded = sourcemap::write_vlq(prepared.merged);
@@ -55,13 +55,13 @@ void bench_from_json(benchmark::State& state, const CaseTexts& texts) {
 }
 
 void bench_to_view(benchmark::State& state, const Prepared& prepared, const CaseTexts& texts) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::to_views(prepared.records));
+  for (auto _ : state) benchmark::DoNotOptimize(chain::to_views(prepared.records));
   set_bytes(state, texts.total_bytes);
 }
 
 void bench_build_map(benchmark::State& state, const Prepared& prepared, const CaseTexts& texts) {
   for (auto _ : state) {
-    auto maps = core::build_maps(prepared.views);
+    auto maps = chain::build_maps(prepared.views);
     if (!maps) return state.SkipWithError("a map does not build");
     benchmark::DoNotOptimize(maps);
   }
@@ -76,7 +76,7 @@ void bench_extends_chain(benchmark::State& state, const Prepared& prepared,
     state.ResumeTiming();
     // Timed with the release of the results composed on the way, which the chain hands to the
     // pool and waits for, as one mergeMaps call does; only the final result's is left out.
-    auto merged = core::compose_chain(std::move(maps));
+    auto merged = chain::compose_chain(std::move(maps));
     if (!merged) return state.SkipWithError("composition failed");
     state.PauseTiming();
     { const auto released = std::move(merged); }
@@ -86,14 +86,14 @@ void bench_extends_chain(benchmark::State& state, const Prepared& prepared,
 }
 
 void bench_write_vlq(benchmark::State& state, Prepared& prepared) {
-  for (auto _ : state) benchmark::DoNotOptimize(core::encode_map(prepared.merged));
+  for (auto _ : state) benchmark::DoNotOptimize(chain::encode_map(prepared.merged));
   set_bytes(state, prepared.encoded.mappings.size());
 }
 
 void bench_to_json(benchmark::State& state, const Prepared& prepared) {
   std::size_t length = 0;
   for (auto _ : state) {
-    std::string document = core::write_document(prepared.encoded);
+    std::string document = parallel::write_document(prepared.encoded);
     length = document.size();
     benchmark::DoNotOptimize(document);
   }
@@ -105,11 +105,11 @@ void bench_native_total(benchmark::State& state, const CaseTexts& texts) {
   for (auto _ : state) {
     auto records = read_records(texts);
     if (!records) return state.SkipWithError("a text is not a valid record");
-    const auto views = core::to_views(records.value());
-    auto merged = core::merge_maps(views);
+    const auto views = chain::to_views(records.value());
+    auto merged = chain::merge_maps(views);
     if (!merged.ok()) return state.SkipWithError("merge failed");
-    core::NativeSourceMap record{std::move(merged).value(), std::nullopt};
-    auto document = core::encode_document(record);
+    chain::NativeSourceMap record{std::move(merged).value(), std::nullopt};
+    auto document = chain::encode_document(record);
     benchmark::DoNotOptimize(document);
   }
   set_bytes(state, texts.total_bytes);

@@ -4,7 +4,7 @@
 
 #include "js_string.h"
 #include "utf16_text.h"
-#include "zenvora/core/binding_error.h"
+#include "zenvora/parallel/binding_error.h"
 
 namespace zenvora::remapping {
 
@@ -37,7 +37,7 @@ void release_kept_units() {
 }
 
 // Made when the module is loaded, so that reporting that memory ran out allocates nothing.
-const std::string kOutOfMemoryReason = core::BindingError::out_of_memory().reason();
+const std::string kOutOfMemoryReason = parallel::BindingError::out_of_memory().reason();
 
 napi_value null_value(napi_env env) {
   napi_value null = nullptr;
@@ -63,8 +63,8 @@ std::optional<Utf8Buffer> read_utf8(napi_env env, napi_value value, std::size_t 
     return std::nullopt;
   }
   // Every character is kept, U+0000 included, as @jridgewell/remapping keeps it.
-  core::InputText text = binding::to_padded_utf8(std::u16string_view(units.units.get(), length),
-                                                 padding, binding::NulCharacter::kKept);
+  chain::InputText text = binding::to_padded_utf8(std::u16string_view(units.units.get(), length),
+                                                  padding, binding::NulCharacter::kKept);
   release_kept_units();
   return Utf8Buffer{std::move(text.storage), text.length, text.capacity};
 }

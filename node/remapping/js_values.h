@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zenvora/core/out_of_memory.h"
+#include "zenvora/parallel/out_of_memory.h"
 
 namespace zenvora::remapping {
 
@@ -79,7 +79,7 @@ napi_value throw_out_of_memory(napi_env env) noexcept;
 /// allocation failure never leaves the callback.
 template <class Work>
 napi_value run_method(napi_env env, Work&& work) {
-  return core::on_out_of_memory(work, [env] { return throw_out_of_memory(env); });
+  return parallel::on_out_of_memory(work, [env] { return throw_out_of_memory(env); });
 }
 
 /// Throws a plain Error with `message`; returns nullptr for the callback to hand back.

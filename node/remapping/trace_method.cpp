@@ -15,8 +15,8 @@
 #include "js_string.h"
 #include "js_values.h"
 #include "read_method.h"
-#include "zenvora/remap/output_json.h"
-#include "zenvora/remap/trace_tree.h"
+#include "zenvora/tree/output_json.h"
+#include "zenvora/tree/trace_tree.h"
 
 namespace zenvora::remapping {
 namespace {
@@ -41,7 +41,7 @@ napi_valuetype type_of(napi_env env, napi_value value) {
 }
 
 /// Reads one leaf [source, content, ignore].
-bool read_leaf(napi_env env, napi_value value, remap::Leaf& leaf) {
+bool read_leaf(napi_env env, napi_value value, tree::Leaf& leaf) {
   std::array<napi_value, 3> parts{};
   for (uint32_t i = 0; i < parts.size(); ++i) {
     if (!element(env, value, i, parts[i])) return false;
@@ -67,7 +67,7 @@ bool read_leaf(napi_env env, napi_value value, remap::Leaf& leaf) {
   return true;
 }
 
-bool read_children(napi_env env, napi_value array, remap::Tree& tree, remap::TreeMap& map) {
+bool read_children(napi_env env, napi_value array, tree::Tree& tree, tree::TreeMap& map) {
   uint32_t count = 0;
   if (!array_length(env, array, count, "a map's children")) return false;
   map.children.reserve(count);
@@ -79,18 +79,18 @@ bool read_children(napi_env env, napi_value array, remap::Tree& tree, remap::Tre
       if (failed(env, napi_get_value_uint32(env, value, &index), "reading a child index")) {
         return false;
       }
-      map.children.push_back({remap::Child::Kind::Map, index});
+      map.children.push_back({tree::Child::Kind::Map, index});
       continue;
     }
-    remap::Leaf leaf;
+    tree::Leaf leaf;
     if (!read_leaf(env, value, leaf)) return false;
-    map.children.push_back({remap::Child::Kind::Leaf, static_cast<uint32_t>(tree.leaves.size())});
+    map.children.push_back({tree::Child::Kind::Leaf, static_cast<uint32_t>(tree.leaves.size())});
     tree.leaves.push_back(std::move(leaf));
   }
   return true;
 }
 
-bool read_tree(napi_env env, napi_value documents, napi_value children, remap::Tree& tree) {
+bool read_tree(napi_env env, napi_value documents, napi_value children, tree::Tree& tree) {
   uint32_t count = 0;
   uint32_t child_lists = 0;
   if (!array_length(env, documents, count, "the documents") ||
@@ -114,7 +114,7 @@ bool read_tree(napi_env env, napi_value documents, napi_value children, remap::T
   return true;
 }
 
-napi_value throw_tree_error(napi_env env, const remap::TreeError& error) {
+napi_value throw_tree_error(napi_env env, const tree::TreeError& error) {
   if (error.out_of_memory) return throw_out_of_memory(env);
   napi_value message = make_string(env, error.message);
   if (message == nullptr) return nullptr;
@@ -166,7 +166,7 @@ napi_value uint32_array(napi_env env, const std::vector<uint32_t>& values) {
 
 /// The segments as flat numbers: per segment its field count, then its fields; and the segment
 /// count of every generated line.
-napi_value decoded_mappings(napi_env env, const remap::RemapResult& result) {
+napi_value decoded_mappings(napi_env env, const tree::RemapResult& result) {
   const sourcemap::MappingLines& lines = result.lines.mapping_lines;
   std::vector<uint32_t> fields;
   std::vector<uint32_t> per_line(
@@ -194,7 +194,7 @@ napi_value decoded_mappings(napi_env env, const remap::RemapResult& result) {
 constexpr napi_type_tag kTextsTag = {0x7a656e766f72612dULL, 0x72656d6170747874ULL};
 
 /// The result's texts as kept for its JSON text.
-using SharedTexts = std::shared_ptr<const remap::OutputTexts>;
+using SharedTexts = std::shared_ptr<const tree::OutputTexts>;
 
 void release_texts(napi_env env, void* data, void* /*hint*/) {
   auto* texts = static_cast<SharedTexts*>(data);
@@ -233,7 +233,7 @@ napi_value mappings_string(napi_env env, const SharedTexts& texts) {
   return value;
 }
 
-napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_content,
+napi_value result_value(napi_env env, tree::RemapResult& result, bool exclude_content,
                         bool decoded) {
   napi_value undefined = nullptr;
   napi_get_undefined(env, &undefined);
@@ -242,8 +242,8 @@ napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_c
   if (decoded) {
     mappings = decoded_mappings(env, result);
   } else {
-    auto owned = std::make_shared<const remap::OutputTexts>(
-        remap::own_texts(result, remap::mappings_text(result)));
+    auto owned = std::make_shared<const tree::OutputTexts>(
+        tree::own_texts(result, tree::mappings_text(result)));
     mappings = mappings_string(env, owned);
     texts = texts_value(env, std::move(owned));
   }
@@ -253,8 +253,8 @@ napi_value result_value(napi_env env, remap::RemapResult& result, bool exclude_c
                           number_array(env, result.ignore_list), texts});
 }
 
-void release_documents(napi_env env, remap::Tree& tree) {
-  for (remap::TreeMap& map : tree.maps) {
+void release_documents(napi_env env, tree::Tree& tree) {
+  for (tree::TreeMap& map : tree.maps) {
     if (map.document != nullptr) release_document(env, *map.document);
   }
 }
@@ -280,7 +280,7 @@ napi_value json_method(napi_env env, napi_callback_info info) {
     napi_value json = nullptr;
     if (failed(env,
                binding::create_string_taking(
-                   env, remap::to_json(**static_cast<SharedTexts*>(data), with_contents), &json),
+                   env, tree::to_json(**static_cast<SharedTexts*>(data), with_contents), &json),
                "making a string")) {
       return nullptr;
     }
@@ -296,19 +296,19 @@ napi_value trace_method(napi_env env, napi_callback_info info) {
                "reading the arguments")) {
       return nullptr;
     }
-    remap::Tree tree;
+    tree::Tree tree;
     if (!read_tree(env, argv[0], argv[1], tree)) return nullptr;
     bool exclude_content = false;
     bool decoded = false;
     napi_get_value_bool(env, argv[2], &exclude_content);
     napi_get_value_bool(env, argv[3], &decoded);
 
-    auto result = remap::remap_tree(tree);
+    auto result = tree::remap_tree(tree);
     napi_value value = result ? result_value(env, result.value(), exclude_content, decoded)
                               : throw_tree_error(env, result.error());
     // Every document is traced once: its memory goes back now, not when its value is
     // collected. The result views texts of the documents, so it goes first.
-    result = remap::TreeError{};
+    result = tree::TreeError{};
     release_documents(env, tree);
     return value;
   });

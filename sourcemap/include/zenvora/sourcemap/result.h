@@ -8,7 +8,7 @@
 namespace zenvora {
 
 /// The outcome of an operation that can fail: either a value of type T or one error of type E.
-/// Errors are values throughout the engine and the merge core; nothing is thrown.
+/// Errors are values throughout the engine and the layers above it; nothing is thrown.
 template <class T, class E>
 class [[nodiscard]] Result {
   static_assert(!std::is_same_v<T, E>, "value and error types must differ");

@@ -1,0 +1,97 @@
+#pragma once
+
+// The stages of one mergeMaps call and of the toString that follows it, in the order they run:
+//   1. take texts      the caller hands over each input map's UTF-8 text (TakeText)
+//   2. read records    read_records: every text into a record, on the pool
+//   3. build maps      to_views, then build_maps: one engine map per record, on the pool
+//   4. compose         compose_chain: from the last map towards the first
+//   5. write           encode_document: encode_map once, then the JSON document of the result
+// merge_maps runs stages 3 and 4 on views made by the caller.
+
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zenvora/chain/native_source_map.h"
+#include "zenvora/chain/record_views.h"
+#include "zenvora/formats/vlq_map.h"
+#include "zenvora/parallel/binding_error.h"
+#include "zenvora/parallel/vlq_map_view.h"
+#include "zenvora/sourcemap/result.h"
+#include "zenvora/sourcemap/source_map.h"
+
+namespace zenvora::chain {
+
+using MapResult = Result<sourcemap::SourceMap, parallel::BindingError>;
+
+/// One input map's UTF-8 text: `length` bytes at `data`, of which `capacity` are readable (the
+/// record reader reads in place when they leave it formats::kJsonPadding spare bytes).
+/// `storage` owns the bytes when they were made for this call, and is empty when borrowed.
+struct InputText {
+  const char* data = nullptr;
+  std::size_t length = 0;
+  std::size_t capacity = 0;
+  std::unique_ptr<char[]> storage;
+};
+
+/// Gives the text of input `index`; read_records calls it once per index, on the pool, and
+/// releases the text as soon as it is read.
+using TakeText = std::function<InputText(std::size_t index)>;
+
+/// Why read_records failed: the lowest index whose text is not a record, and its fault; no
+/// fault when memory ran out.
+struct ReadFailure {
+  std::size_t index = 0;
+  std::optional<formats::VlqMapReadFault> fault;
+};
+
+/// Takes and reads texts 0 to `count` - 1 on the pool; record i comes from text i. Fails with
+/// the lowest failing index, whatever the scheduling was. Memory running out while a text is
+/// taken or read fails that index without a fault. `total_bytes`, the texts' size when known,
+/// keeps a small input on the calling thread (see kPoolMinimumBytes).
+Result<std::vector<formats::VlqMap>, ReadFailure> read_records(
+    std::size_t count, const TakeText& take_text,
+    std::size_t total_bytes = std::numeric_limits<std::size_t>::max());
+
+/// The views of `records`, in order, borrowing their texts (see to_view).
+std::vector<parallel::VlqMapView> to_views(const std::vector<formats::VlqMap>& records);
+
+/// As to_views, but each map built from a view takes its record's contents over (see
+/// to_view_taking_contents).
+std::vector<parallel::VlqMapView> to_views_taking_contents(std::vector<formats::VlqMap>& records);
+
+/// A new map (empty project root) filled from `view` with add_vlq_map; absent offsets read as 0.
+/// Fails with Internal for an engine error and with OutOfMemory when memory runs out.
+MapResult build_map(const parallel::VlqMapView& view);
+
+/// Builds one map per view on the pool, map i from view i; on a failure the workers stop taking
+/// views, every built map is released and one error is returned (OutOfMemory when memory runs
+/// out).
+Result<std::vector<sourcemap::SourceMap>, parallel::BindingError> build_maps(
+    std::span<const parallel::VlqMapView> views);
+
+/// Composes `maps` (at least one) from the last towards the first with extends; the result
+/// leads from map 0's generated file to the last map's sources. Each result composed on the way
+/// is released on the pool while the next composition runs. Fails with Internal for an engine
+/// error and with OutOfMemory when memory runs out.
+MapResult compose_chain(std::vector<sourcemap::SourceMap> maps);
+
+/// Stages 3 and 4: builds one map per view and composes them. Requires at least one view.
+MapResult merge_maps(std::span<const parallel::VlqMapView> views);
+
+/// The mappings text of `map` (sorting its lines) with copies of its tables, the text written
+/// in pieces on the pool for a large map.
+sourcemap::EncodedMap encode_map(sourcemap::SourceMap& map);
+
+/// The JSON document text of the record, a large one escaped in pieces on the pool. The first
+/// call encodes the record's map into `last_encoded` and releases the map; every later call
+/// writes the document from `last_encoded` alone. Fails only with OutOfMemory, leaving the
+/// record as it was.
+Result<std::string, parallel::BindingError> encode_document(NativeSourceMap& record);
+
+}  // namespace zenvora::chain

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zenvora/sourcemap/result.h"
+
+namespace zenvora::formats {
+
+/// One input map record, read from its JSON text. Owns all its texts.
+struct VlqMap {
+  std::string mappings{};
+  std::optional<std::vector<std::optional<std::string>>> sources{};
+  std::optional<std::vector<std::optional<std::string>>> sources_content{};
+  std::optional<std::vector<std::string>> names{};
+  std::optional<int64_t> line_offset{};
+  std::optional<int64_t> column_offset{};
+
+  /// Field-by-field equality.
+  bool operator==(const VlqMap&) const = default;
+};
+
+/// Why a text is not a valid record, and where the fault was found: 1-based line and byte column
+/// of the offending value's first byte, the repeated key, the closing bracket of an object without
+/// `mappings` or of a short array, or the character that breaks the JSON (the end of the text
+/// when it stops early).
+struct VlqMapReadFault {
+  std::string message;
+  std::size_t line = 1;
+  std::size_t column = 1;
+
+  /// The message followed by " at line L column C".
+  std::string describe() const;
+};
+
+/// Spare bytes that must follow a text handed to `from_json_padded` for it to be read in place.
+inline constexpr std::size_t kJsonPadding = 64;
+
+/// Reads one JSON text (object shape or six-element array shape) into a record.
+Result<VlqMap, VlqMapReadFault> from_json(std::string_view json);
+
+/// Reads the `length` bytes at `data` like `from_json`; when `capacity` >= `length` +
+/// `kJsonPadding` (bytes readable from `data`, contents after `length` irrelevant) the text is
+/// read in place instead of being copied.
+Result<VlqMap, VlqMapReadFault> from_json_padded(const char* data, std::size_t length,
+                                                 std::size_t capacity);
+
+}  // namespace zenvora::formats

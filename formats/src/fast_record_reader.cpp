@@ -1,0 +1,141 @@
+#include "fast_record_reader.h"
+
+#include <simdjson.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "record_fields.h"
+
+namespace zenvora::formats {
+namespace {
+
+static_assert(kJsonPadding >= simdjson::SIMDJSON_PADDING,
+              "kJsonPadding must cover the padding simdjson reads past the text");
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+// Texts up to this size share a parser's buffers; after a larger one the thread's parser is
+// replaced, so that no pool thread holds memory sized to the largest text it ever read. The
+// buffers take about twice the text's size; a fresh parser costs a few allocations, little
+// beside reading a text this large.
+constexpr std::size_t kLargestKeptCapacity = std::size_t{4} << 20;
+
+simdjson::dom::parser fresh_parser() {
+  simdjson::dom::parser fresh;
+  // Should this fail, the depth check of read_record_fast declines every text.
+  [[maybe_unused]] const simdjson::error_code allocated =
+      fresh.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, kMaxNestingDepth);
+  return fresh;
+}
+
+// One parser per thread: records are read in parallel on pool threads, and a parser keeps its
+// buffers between texts. simdjson counts an object's keys as one level more than our rule, so
+// its limit turns away a few texts that we accept; those are read by the exact reader instead.
+simdjson::dom::parser& thread_parser() {
+  thread_local simdjson::dom::parser parser = fresh_parser();
+  return parser;
+}
+
+bool read_into(element value, std::string& out) {
+  std::string_view text;
+  if (value.get(text) != simdjson::SUCCESS) return false;
+  out.assign(text);
+  return true;
+}
+
+template <class Element>
+bool read_into(element value, std::optional<std::vector<Element>>& out) {
+  constexpr bool kNullElements = !std::is_same_v<Element, std::string>;
+  if (value.is_null()) return true;
+  simdjson::dom::array array;
+  if (value.get(array) != simdjson::SUCCESS) return false;
+  std::vector<Element> list;
+  list.reserve(array.size());
+  for (const element item : array) {
+    std::string_view text;
+    if (item.get(text) == simdjson::SUCCESS) {
+      list.emplace_back(std::string(text));
+    } else if (kNullElements && item.is_null()) {
+      list.emplace_back();
+    } else {
+      return false;
+    }
+  }
+  out = std::move(list);
+  return true;
+}
+
+// Only JSON integers within the signed 64-bit range; simdjson gives "-0" as that integer too.
+bool read_into(element value, std::optional<int64_t>& out) {
+  if (value.is_null()) return true;
+  if (value.type() != element_type::INT64) return false;
+  out = value.get_int64().value_unsafe();
+  return true;
+}
+
+bool read_field(element value, RecordField field, VlqMap& record) {
+  return visit_field(record, field, [&](auto& member) { return read_into(value, member); });
+}
+
+bool read_object_shape(simdjson::dom::object object, VlqMap& record) {
+  std::array<bool, kRecordFieldCount> seen{};
+  for (const auto member : object) {
+    const std::optional<RecordField> field = field_of_key(member.key);
+    if (!field) continue;
+    bool& already = seen[static_cast<std::size_t>(*field)];
+    if (already || !read_field(member.value, *field, record)) return false;
+    already = true;
+  }
+  return seen[static_cast<std::size_t>(RecordField::Mappings)];
+}
+
+bool read_array_shape(simdjson::dom::array array, VlqMap& record) {
+  if (array.size() != kRecordFieldCount) return false;
+  std::size_t index = 0;
+  for (const element value : array) {
+    if (!read_field(value, static_cast<RecordField>(index++), record)) return false;
+  }
+  return true;
+}
+
+std::optional<VlqMap> read_with(simdjson::dom::parser& parser, const char* data, std::size_t length,
+                                std::size_t capacity) {
+  const bool in_place = capacity >= length && capacity - length >= simdjson::SIMDJSON_PADDING;
+  // A parser whose first allocation failed would fall back to simdjson's own depth limit.
+  if (parser.max_depth() != kMaxNestingDepth) return std::nullopt;
+  // simdjson skips a leading UTF-8 byte order mark, which JSON does not allow: the exact reader
+  // reports it.
+  if (std::string_view(data, length).starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  element root;
+  if (parser.parse(data, length, !in_place).get(root) != simdjson::SUCCESS) {
+    return std::nullopt;
+  }
+  VlqMap record;
+  simdjson::dom::object object;
+  simdjson::dom::array array;
+  if (root.get(object) == simdjson::SUCCESS) {
+    if (!read_object_shape(object, record)) return std::nullopt;
+  } else if (root.get(array) == simdjson::SUCCESS) {
+    if (!read_array_shape(array, record)) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  return record;
+}
+
+}  // namespace
+
+std::optional<VlqMap> read_record_fast(const char* data, std::size_t length, std::size_t capacity) {
+  simdjson::dom::parser& parser = thread_parser();
+  std::optional<VlqMap> record = read_with(parser, data, length, capacity);
+  // The record holds copies of its texts, so the parser's buffers are free to go.
+  if (parser.capacity() > kLargestKeptCapacity) parser = fresh_parser();
+  return record;
+}
+
+}  // namespace zenvora::formats

@@ -1,0 +1,30 @@
+#include "zenvora/formats/vlq_map.h"
+
+#include <string>
+
+#include "exact_record_reader.h"
+#include "fast_record_reader.h"
+
+namespace zenvora::formats {
+
+std::string VlqMapReadFault::describe() const {
+  return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+// simdjson accepts every well-formed record quickly; anything it declines, malformed or not, is
+// read again by the exact reader, which alone decides faults and their positions.
+Result<VlqMap, VlqMapReadFault> from_json_padded(const char* data, std::size_t length,
+                                                 std::size_t capacity) {
+  // An empty text may come without an address; the exact reader faults it without reading.
+  if (length == 0) return read_record_exact({});
+  if (std::optional<VlqMap> record = read_record_fast(data, length, capacity)) {
+    return std::move(*record);
+  }
+  return read_record_exact(std::string_view(data, length));
+}
+
+Result<VlqMap, VlqMapReadFault> from_json(std::string_view json) {
+  return from_json_padded(json.data(), json.size(), json.size());
+}
+
+}  // namespace zenvora::formats

@@ -1,0 +1,87 @@
+#include "call_frame.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "js_string.h"
+#include "zenvora/parallel/binding_error.h"
+
+namespace zenvora::binding {
+namespace {
+
+// Made when the module is loaded, so that reporting that memory ran out allocates nothing.
+const std::string kOutOfMemoryReason = parallel::BindingError::out_of_memory().reason();
+
+napi_value make_string(napi_env env, std::string_view text) {
+  napi_value value = nullptr;
+  napi_create_string_utf8(env, text.data(), text.size(), &value);
+  return value;
+}
+
+void throw_status(napi_env env, int status, std::string_view reason) {
+  napi_value code = make_string(env, status_name(status));
+  napi_value message = make_string(env, reason);
+  napi_value exception = nullptr;
+  if (napi_create_error(env, code, message, &exception) != napi_ok) return;
+  napi_throw(env, exception);
+}
+
+}  // namespace
+
+Result<CallInfo, NodeApiError> get_call_info(napi_env env, napi_callback_info info,
+                                             std::size_t wanted_arguments) {
+  CallInfo call;
+  call.env = env;
+  // Node-API fills the slots of missing arguments with undefined, so the count it writes back
+  // is not needed.
+  std::size_t argument_count = wanted_arguments > 0 ? 1 : 0;
+  const napi_status status =
+      napi_get_cb_info(env, info, &argument_count, argument_count > 0 ? &call.argument : nullptr,
+                       &call.receiver, nullptr);
+  if (status != napi_ok) return NodeApiError(status, "Failed to initialize napi function call.");
+  return call;
+}
+
+napi_value finish_method(napi_env env, MethodResult outcome) {
+  if (outcome) return outcome.value();
+  throw_error(env, outcome.error());
+  return nullptr;
+}
+
+MethodResult undefined_value(napi_env env) {
+  napi_value value = nullptr;
+  const napi_status status = napi_get_undefined(env, &value);
+  if (status != napi_ok) return NodeApiError(status, "Failed to create napi null value");
+  return value;
+}
+
+MethodResult js_string(napi_env env, std::string_view text) {
+  napi_value value = nullptr;
+  const napi_status status = create_string(env, text, &value);
+  if (status != napi_ok) {
+    return NodeApiError(status, "Failed to convert native text into a JavaScript string");
+  }
+  return value;
+}
+
+MethodResult js_string_taking(napi_env env, std::string text) {
+  napi_value value = nullptr;
+  const napi_status status = create_string_taking(env, std::move(text), &value);
+  if (status != napi_ok) {
+    return NodeApiError(status, "Failed to convert native text into a JavaScript string");
+  }
+  return value;
+}
+
+void throw_error(napi_env env, const NodeApiError& error) {
+  if (error.status == static_cast<int>(napi_pending_exception)) return;
+  throw_status(env, error.status, error.reason);
+}
+
+napi_value throw_out_of_memory(napi_env env) noexcept {
+  throw_status(env, static_cast<int>(napi_generic_failure), kOutOfMemoryReason);
+  return nullptr;
+}
+
+}  // namespace zenvora::binding

@@ -1,0 +1,140 @@
+#include "js_string.h"
+
+#ifndef __wasm__
+#include <dlfcn.h>
+#endif
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "utf16_text.h"
+#include "zenvora/parallel/thread_pool.h"
+
+namespace zenvora::binding {
+namespace {
+
+// node_api_create_external_string_latin1 and _utf16 are experimental in Node.js 20 (from 20.4)
+// and absent before: they are looked up in the running executable rather than linked, so that
+// the addon loads on every Node.js and uses them where they exist. Both take the same arguments.
+template <class Unit>
+using CreateExternalString = napi_status (*)(napi_env env, Unit* str, std::size_t length,
+                                             napi_finalize finalize_callback, void* finalize_hint,
+                                             napi_value* result, bool* copied);
+
+template <class Unit>
+CreateExternalString<Unit> find_external_string_maker(const char* name) {
+#ifdef __wasm__
+  // A WebAssembly module has no executable to look in, and its memory is not V8's to borrow.
+  (void)name;
+  return nullptr;
+#else
+  return reinterpret_cast<CreateExternalString<Unit>>(dlsym(RTLD_DEFAULT, name));
+#endif
+}
+
+// Below this many characters a copy costs less than an external string's bookkeeping.
+constexpr std::size_t kExternalStringMinimum = 64 * 1024;
+
+/// Hands the `length` units at `units`, which `owner` keeps alive, to V8 as an external string
+/// and lets go of `owner` when that worked; `owner` is still the caller's when it did not.
+template <class Unit, class Owner>
+bool try_external_string(napi_env env, CreateExternalString<Unit> create,
+                         std::unique_ptr<Owner>& owner, Unit* units, std::size_t length,
+                         napi_value* value) {
+  if (create == nullptr) return false;
+  const napi_finalize release = [](napi_env, void*, void* hint) {
+    delete static_cast<Owner*>(hint);
+  };
+  bool copied = false;
+  // On success Node-API calls `release`: when the string is collected, or at once when it
+  // copied the text after all.
+  if (create(env, units, length, release, owner.get(), value, &copied) != napi_ok) return false;
+  static_cast<void>(owner.release());
+  return true;
+}
+
+/// The UTF-16 units of a string handed to V8 without a copy.
+struct Utf16Units {
+  std::unique_ptr<char16_t[]> units;
+};
+
+// A long document is converted in pieces of this many bytes on the pool.
+constexpr std::size_t kConversionPieceBytes = std::size_t{1} << 20;
+
+/// The UTF-16 form of the non-ASCII UTF-8 `text` in `units` (sized here), converted in pieces on
+/// the pool, and its length; nothing when `text` is not valid UTF-8.
+std::optional<std::size_t> widen_in_pieces(std::string_view text,
+                                           std::unique_ptr<char16_t[]>& units) {
+  const std::vector<std::size_t> cuts = utf8_conversion_cuts(text, kConversionPieceBytes);
+  const auto piece = [&](std::size_t i) { return text.substr(cuts[i], cuts[i + 1] - cuts[i]); };
+  std::vector<std::size_t> offsets(cuts.size(), 0);
+  parallel::parallel_for_index(cuts.size() - 1, text.size(),
+                               [&](std::size_t i) { offsets[i + 1] = utf16_length(piece(i)); });
+  for (std::size_t i = 1; i < offsets.size(); ++i) offsets[i] += offsets[i - 1];
+  units = std::make_unique_for_overwrite<char16_t[]>(offsets.back());
+  std::vector<uint8_t> valid(cuts.size() - 1, 0);
+  parallel::parallel_for_index(valid.size(), text.size(), [&](std::size_t i) {
+    const auto written = utf8_to_utf16(piece(i), units.get() + offsets[i]);
+    valid[i] = written && *written == offsets[i + 1] - offsets[i];
+  });
+  if (std::find(valid.begin(), valid.end(), 0) != valid.end()) return std::nullopt;
+  return offsets.back();
+}
+
+}  // namespace
+
+// The same string as napi_create_string_utf8 makes, made faster: V8 decodes UTF-8 with
+// characters beyond ASCII at a fraction of the speed of a copy, so ASCII text is handed over as
+// Latin-1 (byte for byte the same) and other valid UTF-8 is decoded here and handed over as
+// UTF-16. Text that is not valid UTF-8 keeps V8's own decoding and its replacements.
+napi_status create_string(napi_env env, std::string_view text, napi_value* value) {
+  if (is_ascii(text)) return napi_create_string_latin1(env, text.data(), text.size(), value);
+  const auto units = std::make_unique_for_overwrite<char16_t[]>(text.size());
+  const auto length = utf8_to_utf16(text, units.get());
+  if (!length) return napi_create_string_utf8(env, text.data(), text.size(), value);
+  return napi_create_string_utf16(env, units.get(), *length, value);
+}
+
+napi_status create_string_taking(napi_env env, std::string text, napi_value* value) {
+  static const auto latin1 =
+      find_external_string_maker<char>("node_api_create_external_string_latin1");
+  static const auto utf16 =
+      find_external_string_maker<char16_t>("node_api_create_external_string_utf16");
+  if (text.size() < kExternalStringMinimum) return create_string(env, text, value);
+  if (is_ascii(text)) {
+    auto owner = std::make_unique<std::string>(std::move(text));
+    if (try_external_string(env, latin1, owner, owner->data(), owner->size(), value)) {
+      return napi_ok;
+    }
+    return napi_create_string_latin1(env, owner->data(), owner->size(), value);
+  }
+  auto owner = std::make_unique<Utf16Units>();
+  const auto length = widen_in_pieces(text, owner->units);
+  if (!length) return napi_create_string_utf8(env, text.data(), text.size(), value);
+  // The UTF-8 text is released before V8 gets the string, so that both are not held at once.
+  std::string().swap(text);
+  char16_t* const units = owner->units.get();
+  if (try_external_string(env, utf16, owner, units, *length, value)) return napi_ok;
+  return napi_create_string_utf16(env, units, *length, value);
+}
+
+napi_status create_ascii_string_sharing(napi_env env, std::shared_ptr<const void> owner,
+                                        std::string_view text, napi_value* value) {
+  static const auto latin1 =
+      find_external_string_maker<char>("node_api_create_external_string_latin1");
+  if (text.size() >= kExternalStringMinimum) {
+    auto held = std::make_unique<std::shared_ptr<const void>>(std::move(owner));
+    // V8 only reads an external string's characters; the parameter is not const in Node-API.
+    if (try_external_string(env, latin1, held, const_cast<char*>(text.data()), text.size(),
+                            value)) {
+      return napi_ok;
+    }
+  }
+  return napi_create_string_latin1(env, text.data(), text.size(), value);
+}
+
+}  // namespace zenvora::binding

@@ -1,0 +1,137 @@
+#include "methods.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "call_frame.h"
+#include "instance.h"
+#include "utf16_text.h"
+#include "zenvora/chain/pipeline.h"
+#include "zenvora/formats/vlq_map.h"
+#include "zenvora/parallel/thread_pool.h"
+
+namespace zenvora::binding {
+namespace {
+
+Result<std::uint32_t, NodeApiError> array_length(napi_env env, napi_value value) {
+  bool is_array = false;
+  napi_status status = napi_is_array(env, value, &is_array);
+  if (status != napi_ok) return NodeApiError(status, "Failed to check given napi value is array");
+  if (!is_array) return NodeApiError(napi_invalid_arg, "Given napi value is not an array");
+  std::uint32_t length = 0;
+  status = napi_get_array_length(env, value, &length);
+  if (status != napi_ok) return NodeApiError(status, "Failed to get Array length");
+  return length;
+}
+
+// Built by appending: GCC 12 reports a false -Wrestrict for chains of operator+ on strings.
+NodeApiError indexed_error(napi_status status, std::string_view before, std::uint32_t index,
+                           std::string_view after) {
+  std::string reason(before);
+  reason.append("`").append(std::to_string(index)).append("`").append(after);
+  return NodeApiError(status, std::move(reason));
+}
+
+NodeApiError fetch_error(napi_status status, std::uint32_t index) {
+  return indexed_error(status, "Failed to get element with index ", index, "");
+}
+
+NodeApiError conversion_error(napi_status status, std::uint32_t index) {
+  return indexed_error(status, "Failed to convert element with index ", index,
+                       " into a UTF-8 string");
+}
+
+// Taken as UTF-16 rather than UTF-8: V8 holds a string with any character above U+00FF in
+// two bytes per character, and its own conversion of such a string to UTF-8 is many times slower
+// than this copy followed by the conversion on the pool.
+Result<Utf16Text, NodeApiError> element_text(napi_env env, napi_value array, std::uint32_t index) {
+  napi_value element = nullptr;
+  napi_status status = napi_get_element(env, array, index, &element);
+  if (status != napi_ok) return fetch_error(status, index);
+
+  std::size_t length = 0;
+  status = napi_get_value_string_utf16(env, element, nullptr, 0, &length);
+  if (status != napi_ok) return conversion_error(status, index);
+  Utf16Text text;
+  // Node-API writes a terminating zero unit after the text, which the buffer size must count.
+  text.units = std::make_unique_for_overwrite<char16_t[]>(length + 1);
+  status = napi_get_value_string_utf16(env, element, text.units.get(), length + 1, &text.length);
+  if (status != napi_ok) return conversion_error(status, index);
+  return text;
+}
+
+// The texts of the elements of the JavaScript array `value`, in order. Fails on a non-array,
+// on a failing element fetch and on a non-string element, keeping Node-API's status.
+Result<std::vector<Utf16Text>, NodeApiError> read_array_texts(napi_env env, napi_value value) {
+  ZV_ASSIGN_OR_RETURN(auto length, array_length(env, value));
+  // No reserve from the length: a sparse array can claim 2^32 - 1 elements that do not exist.
+  std::vector<Utf16Text> texts;
+  for (std::uint32_t index = 0; index < length; ++index) {
+    ZV_ASSIGN_OR_RETURN(auto text, element_text(env, value, index));
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+NodeApiError read_error(const chain::ReadFailure& failure) {
+  if (!failure.fault) return to_node_api_error(parallel::BindingError::out_of_memory());
+  std::string reason = "Failed to parse source map at index `";
+  reason.append(std::to_string(failure.index)).append("`: ").append(failure.fault->describe());
+  return NodeApiError(napi_invalid_arg, std::move(reason));
+}
+
+// Stages 1 and 2: the texts are taken and read on the pool, each UTF-16 copy released once
+// converted; when this returns only the records remain, owning copies of what they need.
+Result<std::vector<formats::VlqMap>, NodeApiError> input_records(napi_env env,
+                                                                 napi_value argument) {
+  ZV_ASSIGN_OR_RETURN(auto texts, read_array_texts(env, argument));
+  if (texts.empty()) return NodeApiError(napi_invalid_arg, "Given array is empty");
+  std::size_t total_units = 0;
+  for (const Utf16Text& text : texts) total_units += text.length;
+  auto records = chain::read_records(
+      texts.size(),
+      [&texts](std::size_t index) {
+        Utf16Text& text = texts[index];
+        chain::InputText utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length),
+                                               formats::kJsonPadding);
+        text.units.reset();
+        return utf8;
+      },
+      total_units);
+  if (!records) return read_error(records.error());
+  return std::move(records).value();
+}
+
+// Stages 3 and 4: the records and their views are released when this returns, before the
+// instance is made.
+Result<sourcemap::SourceMap, NodeApiError> merged_map(napi_env env, napi_value argument) {
+  ZV_ASSIGN_OR_RETURN(auto records, input_records(env, argument));
+  // The records are not read again, so the maps take their contents over.
+  const std::vector<parallel::VlqMapView> views = chain::to_views_taking_contents(records);
+  auto maps = chain::build_maps(views);
+  if (!maps) return to_node_api_error(std::move(maps).error());
+  auto merged = chain::compose_chain(std::move(maps).value());
+  if (!merged) return to_node_api_error(std::move(merged).error());
+  return std::move(merged).value();
+}
+
+MethodResult merge_maps(napi_env env, napi_callback_info info) {
+  ZV_ASSIGN_OR_RETURN(auto call, get_call_info(env, info, 1));
+  ZV_ASSIGN_OR_RETURN(auto map, merged_map(env, call.argument));
+  return wrap_instance(env, call.receiver, "mergeMaps",
+                       chain::NativeSourceMap{std::move(map), std::nullopt});
+}
+
+}  // namespace
+
+napi_value merge_maps_method(napi_env env, napi_callback_info info) {
+  return run_method(env, [&] { return merge_maps(env, info); });
+}
+
+}  // namespace zenvora::binding

@@ -1,0 +1,198 @@
+#include "zenvora/parallel/piece_stages.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zenvora/parallel/thread_pool.h"
+#include "zenvora/sourcemap/compose.h"
+#include "zenvora/sourcemap/json_piece_writer.h"
+#include "zenvora/sourcemap/json_writer.h"
+#include "zenvora/sourcemap/vlq_piece_reader.h"
+#include "zenvora/sourcemap/vlq_reader.h"
+#include "zenvora/sourcemap/vlq_writer.h"
+
+namespace zenvora::parallel {
+namespace {
+
+using sourcemap::SourceMap;
+
+// Pieces of about this many bytes of text (or entries of a map) keep a task at a few hundred
+// microseconds: long enough to pay for its hand-off, short enough that the last one to finish
+// does not hold up the rest.
+constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+constexpr std::size_t kRangeEntries = std::size_t{8} << 10;
+// Several pieces per thread let idle threads steal work instead of waiting for a slow one.
+constexpr std::size_t kPiecesPerThread = 4;
+// A map of fewer entries is remapped or written on the calling thread; about kPoolMinimumBytes
+// of mappings text at six bytes per entry.
+constexpr std::size_t kPoolMinimumEntries = kPoolMinimumBytes / 6;
+// Escaping runs at gigabytes a second, so a document of less than this is written sooner on the
+// calling thread than the pool's workers wake up and fault in the pages of their pieces.
+constexpr std::size_t kDocumentPoolMinimumBytes = std::size_t{1} << 20;
+
+/// How many pieces to cut `amount` (bytes or entries) into, `per_piece` each; 1 keeps the work on
+/// the calling thread.
+std::size_t piece_count(std::size_t amount, std::size_t per_piece, std::size_t minimum) {
+  const std::size_t threads = pool_threads();
+  if (threads < 2 || amount < minimum) return 1;
+  return std::clamp<std::size_t>(amount / per_piece, 2, threads * kPiecesPerThread);
+}
+
+// Decoding buffers kept between calls, so that a large map's pieces are decoded into memory
+// that is already mapped; beyond the cap a set is released rather than kept.
+constexpr std::size_t kKeptBufferBytes = std::size_t{64} << 20;
+constexpr std::size_t kKeptBufferSets = 2;
+
+class BufferShelf {
+ public:
+  sourcemap::VlqPieceBuffers take() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (shelf_.empty()) return {};
+    sourcemap::VlqPieceBuffers buffers = std::move(shelf_.back());
+    shelf_.pop_back();
+    return buffers;
+  }
+
+  void give_back(sourcemap::VlqPieceBuffers buffers) {
+    buffers.release_beyond(kKeptBufferBytes);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (shelf_.size() < kKeptBufferSets) shelf_.push_back(std::move(buffers));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<sourcemap::VlqPieceBuffers> shelf_;
+};
+
+BufferShelf& buffer_shelf() {
+  // Never destroyed: pool threads may still hand buffers back while the process exits.
+  static auto* shelf = new BufferShelf;
+  return *shelf;
+}
+
+/// The texts of `pieces`, joined into one text; each piece is copied on the pool.
+std::string join(const std::vector<std::string>& pieces) {
+  std::vector<std::size_t> offsets(pieces.size() + 1, 0);
+  for (std::size_t i = 0; i < pieces.size(); ++i) offsets[i + 1] = offsets[i] + pieces[i].size();
+  std::string text(offsets.back(), '\0');
+  parallel_for_index(pieces.size(), [&](std::size_t i) {
+    if (!pieces[i].empty())
+      std::memcpy(text.data() + offsets[i], pieces[i].data(), pieces[i].size());
+  });
+  return text;
+}
+
+/// The bytes of the texts that a document of `encoded` holds, before escaping.
+std::size_t document_text_bytes(const sourcemap::EncodedMap& encoded) noexcept {
+  std::size_t bytes = encoded.mappings.size();
+  for (const auto* list : {&encoded.names, &encoded.sources, &encoded.sources_content}) {
+    for (const std::string& text : *list) bytes += text.size();
+  }
+  return bytes;
+}
+
+/// Moves `view`'s movable contents into `map`, which has read the view without them, as the
+/// reader would have set them: each on the source it became, the later of two on one source
+/// winning, none past the sources.
+sourcemap::Status take_contents(SourceMap& map, const VlqMapView& view) {
+  std::vector<std::optional<std::string>>& contents = *view.movable_contents;
+  const std::size_t count = std::min(contents.size(), view.sources.size());
+  map.sources_content.reserve(std::min(map.sources.size(), count));
+  for (std::size_t i = 0; i < count; ++i) {
+    // Storing a source again finds the index it was stored at, changing nothing.
+    const uint32_t source = map.add_source(view.sources[i]);
+    ZV_TRY(map.take_source_content(source, contents[i] ? std::move(*contents[i]) : std::string{}));
+  }
+  return {};
+}
+
+/// The read of `view` into `map`, the contents still to be added when they are to be moved in.
+sourcemap::Status read_view(SourceMap& map, const VlqMapView& view) {
+  const std::size_t pieces = piece_count(view.mappings.size(), kPieceBytes, kPoolMinimumBytes);
+  const int64_t line_offset = view.line_offset.value_or(0);
+  const int64_t column_offset = view.column_offset.value_or(0);
+  const std::vector<std::string_view> no_contents;
+  const std::vector<std::string_view>& contents =
+      view.movable_contents != nullptr ? no_contents : view.sources_content;
+  if (pieces == 1) {
+    return sourcemap::add_vlq_map(map, view.mappings, view.sources, contents, view.names,
+                                  line_offset, column_offset);
+  }
+  sourcemap::VlqPieceBuffers buffers = buffer_shelf().take();
+  auto started =
+      sourcemap::VlqPieceReader::start(map, view.mappings, view.sources, contents, view.names,
+                                       line_offset, column_offset, pieces, &buffers);
+  if (!started.ok()) return std::move(started).error();
+  sourcemap::VlqPieceReader& reader = started.value();
+  parallel_for_index(reader.piece_count(), [&reader](std::size_t i) { reader.decode(i); });
+  reader.assemble();
+  parallel_for_index(reader.placed_count(), [&reader](std::size_t i) { reader.place(i); });
+  sourcemap::Status status = reader.finish();
+  buffer_shelf().give_back(std::move(buffers));
+  return status;
+}
+
+}  // namespace
+
+sourcemap::Status read_map(SourceMap& map, const VlqMapView& view) {
+  ZV_TRY(read_view(map, view));
+  if (view.movable_contents == nullptr) return {};
+  return take_contents(map, view);
+}
+
+sourcemap::Status remap_link(SourceMap& map, SourceMap& previous,
+                             const sourcemap::IndexTranslation& sources,
+                             const sourcemap::IndexTranslation& names) {
+  const std::size_t count = map.mapping_lines.entry_count();
+  const std::size_t ranges = piece_count(count, kRangeEntries, kPoolMinimumEntries);
+  if (ranges == 1) return sourcemap::remap_mappings(map, previous, sources, names);
+  // Every map here was made by the reader or by a composition, which store only indices inside
+  // the map's own tables, and the chain's translations cover those: no remapping can fail
+  // part-way, so the ranges need no check.
+  sourcemap::sort_looked_up_lines(map, previous);
+  parallel_for_index(ranges, [&](std::size_t i) {
+    sourcemap::remap_range(map, previous, sources, names, count * i / ranges,
+                           count * (i + 1) / ranges);
+  });
+  return {};
+}
+
+std::string write_mappings(SourceMap& map) {
+  const std::size_t pieces =
+      piece_count(map.mapping_lines.entry_count(), kRangeEntries, kPoolMinimumEntries);
+  if (pieces == 1) {
+    std::string text;
+    sourcemap::append_vlq_mappings(map, text);
+    return text;
+  }
+  sourcemap::VlqPieceWriter writer(map, pieces);
+  parallel_for_index(writer.piece_count(), [&writer](std::size_t i) { writer.prepare(i); });
+  writer.plan();
+  std::vector<std::string> texts(writer.piece_count());
+  parallel_for_index(texts.size(), [&](std::size_t i) { writer.write(i, texts[i]); });
+  return join(texts);
+}
+
+std::string write_document(const sourcemap::EncodedMap& encoded) {
+  const std::size_t pieces =
+      piece_count(document_text_bytes(encoded), kPieceBytes, kDocumentPoolMinimumBytes);
+  if (pieces == 1) return sourcemap::to_json(encoded);
+  // Each piece is measured first, so that all are written straight into the one document.
+  const sourcemap::JsonPieceWriter writer(encoded, pieces);
+  std::vector<std::size_t> offsets(writer.piece_count() + 1, 0);
+  parallel_for_index(writer.piece_count(),
+                     [&](std::size_t i) { offsets[i + 1] = writer.measure(i); });
+  for (std::size_t i = 0; i < writer.piece_count(); ++i) offsets[i + 1] += offsets[i];
+  std::string document(offsets.back(), '\0');
+  parallel_for_index(writer.piece_count(),
+                     [&](std::size_t i) { writer.write(i, document.data() + offsets[i]); });
+  return document;
+}
+
+}  // namespace zenvora::parallel

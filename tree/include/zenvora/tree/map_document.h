@@ -1,0 +1,114 @@
+#pragma once
+
+#include <simdjson.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "zenvora/sourcemap/result.h"
+
+namespace zenvora::tree {
+
+/// The sources of one plain map of a document, as written: its `sourceRoot` when that is a
+/// non-empty string, and each `sources` element (nothing for null).
+struct SourceGroup {
+  std::optional<std::string_view> source_root;
+  std::vector<std::optional<std::string_view>> sources;
+};
+
+/// One plain map inside a document with where its lines land in the flattened map: the whole
+/// document for a plain map, every leaf section for an index map. Segments at or past the stop
+/// position belong to the next section and are dropped.
+struct MapPart {
+  simdjson::dom::object map;
+  int64_t line_offset = 0;
+  int64_t column_offset = 0;
+  int64_t stop_line = INT64_MAX;
+  int64_t stop_column = INT64_MAX;
+};
+
+/// Why a text could not be read: what is wrong with it, or that memory ran out.
+struct ReadError {
+  std::string message;
+  bool out_of_memory = false;
+
+  ReadError(std::string text) : message(std::move(text)) {}  // NOLINT: classify's errors
+  static ReadError memory() {
+    ReadError error(std::string{});
+    error.out_of_memory = true;
+    return error;
+  }
+};
+
+/// One source map text, parsed once and kept for the whole remapping call. The first read
+/// gives what the loader needs (source groups); decoding the mappings comes later, on the pool.
+/// Not movable: the parsed values point into the document it owns.
+class MapDocument {
+ public:
+  /// Parses `text` (UTF-8) as a plain map or an index map with `sections`; fails with a
+  /// message saying what is wrong, or as out of memory. `capacity` is the size of the buffer
+  /// that holds the text: with room for simdjson's padding after it, the parser reads it in
+  /// place. The document keeps what the parse made, not the parser.
+  static Result<std::unique_ptr<MapDocument>, ReadError> read(std::string_view text,
+                                                              std::size_t capacity = 0);
+
+  MapDocument(const MapDocument&) = delete;
+  MapDocument& operator=(const MapDocument&) = delete;
+
+  /// True for an index map, whose sources the loader sees resolved twice, as a flattened map.
+  bool is_index_map() const noexcept { return is_index_map_; }
+  /// The sources of every part in order; the flattened source list is their concatenation.
+  const std::vector<SourceGroup>& source_groups() const noexcept { return groups_; }
+  const std::vector<MapPart>& parts() const noexcept { return parts_; }
+  /// The number of sources of the flattened map.
+  std::size_t source_count() const noexcept { return source_count_; }
+  /// The top-level `file` when it is a non-empty string.
+  std::optional<std::string_view> file() const noexcept { return file_; }
+
+  /// Gives a plain map's `sourcesContent` apart from its text, which then has none: each
+  /// element a content or nothing, as a string element or any other would be read from the text.
+  /// Saves writing long contents as JSON and reading them back. Counted in memory_size().
+  void set_contents(std::vector<std::optional<std::string>> contents);
+  /// The contents given by set_contents, if they were.
+  const std::optional<std::vector<std::optional<std::string>>>& given_contents() const noexcept {
+    return given_contents_;
+  }
+  /// Gives a plain map's VLQ mappings apart from its text, in place of the text's own, for the
+  /// same reason. Counted in memory_size().
+  void set_mappings(std::string mappings);
+  const std::optional<std::string>& given_mappings() const noexcept { return given_mappings_; }
+
+  /// The bytes the parsed document holds, for the garbage collector's accounting.
+  std::size_t memory_size() const noexcept { return memory_size_; }
+
+  /// Releases the parsed document once it has been traced; nothing of it may be read after.
+  void release() noexcept;
+  bool is_released() const noexcept { return released_; }
+
+ private:
+  MapDocument() = default;
+  Result<void, std::string> classify();
+  Result<void, std::string> add_sections(simdjson::dom::object index_map, int64_t line_offset,
+                                         int64_t column_offset, int64_t stop_line,
+                                         int64_t stop_column, int depth);
+  Result<void, std::string> add_part(const MapPart& part);
+
+  simdjson::dom::document document_;
+  simdjson::dom::element root_;
+  bool is_index_map_ = false;
+  std::vector<SourceGroup> groups_;
+  std::vector<MapPart> parts_;
+  std::size_t source_count_ = 0;
+  std::optional<std::string_view> file_;
+  std::optional<std::vector<std::optional<std::string>>> given_contents_;
+  std::optional<std::string> given_mappings_;
+  std::size_t memory_size_ = 0;
+  bool released_ = false;
+};
+
+}  // namespace zenvora::tree

@@ -1,0 +1,442 @@
+#include "zenvora/tree/trace_tree.h"
+
+#include <algorithm>
+#include <span>
+#include <unordered_map>
+#include <utility>
+
+#include "zenvora/parallel/out_of_memory.h"
+#include "zenvora/parallel/thread_pool.h"
+#include "zenvora/sourcemap/result.h"
+#include "zenvora/sourcemap/text_hash.h"
+
+namespace zenvora::tree {
+namespace {
+
+using sourcemap::Mapping;
+using sourcemap::OriginalLocation;
+using sourcemap::SourceMap;
+
+constexpr int64_t kUnknown = -1;
+constexpr int64_t kNoName = -2;
+
+/// Sorts every line of `map` into column order, so that lookups only read it.
+void sort_lines(SourceMap& map) {
+  for (std::size_t line = 0; line < map.mapping_lines.size(); ++line) {
+    map.mapping_lines.ensure_sorted(line);
+  }
+}
+
+/// The entries of generated line `line` of a map whose lines are sorted (empty past the last).
+std::span<const Mapping> sorted_line(const SourceMap& map, uint32_t line) {
+  if (line >= map.mapping_lines.size()) return {};
+  return map.mapping_lines.entries(line);
+}
+
+/// The entries of generated line `line` of a decoded map whose lines are sorted.
+std::span<const Mapping> line_at(const DecodedMap& map, uint32_t line) {
+  const auto stored = map.lines.stored_line(line, map.segments.mapping_lines.size());
+  if (!stored) return {};
+  return map.segments.mapping_lines.entries(*stored);
+}
+
+// The root's segments are traced in pieces of this many, in runs of pieces on the pool; each run
+// keeps its own lookup positions, and the output is then built from the pieces in order.
+constexpr std::size_t kPieceSegments = 8192;
+
+/// A run of segments of one root line.
+struct Piece {
+  uint32_t line;
+  std::size_t begin;
+  std::size_t end;
+};
+
+/// Where the last lookup in one map ended, so that the next one on the same line, usually a
+/// little further right, starts from there.
+struct LookupMemo {
+  uint32_t line = UINT32_MAX;
+  uint32_t column = 0;
+  std::size_t position = 0;
+};
+
+/// The first position of a sorted line whose column is not before `column`, found by galloping
+/// forward from the memo's position when the lookup continues the last one, else by bisection.
+std::size_t first_not_before(std::span<const Mapping> line, uint32_t line_number, uint32_t column,
+                             LookupMemo& memo) {
+  const auto before = [](const Mapping& entry, uint32_t wanted) {
+    return entry.generated_column < wanted;
+  };
+  std::size_t low = 0;
+  std::size_t high = line.size();
+  if (memo.line == line_number && column >= memo.column) {
+    low = memo.position;
+    std::size_t step = 1;
+    while (low + step < line.size() && line[low + step].generated_column < column) {
+      low += step;
+      step *= 2;
+    }
+    high = std::min(line.size(), low + step + 1);
+  }
+  const auto found =
+      std::lower_bound(line.begin() + static_cast<std::ptrdiff_t>(low),
+                       line.begin() + static_cast<std::ptrdiff_t>(high), column, before);
+  memo = {line_number, column, static_cast<std::size_t>(found - line.begin())};
+  return memo.position;
+}
+
+/// The segment a lookup of `column` finds on a sorted line: the first one at the column, else
+/// the last one before it; nullptr when every segment lies after it.
+const Mapping* find_segment(std::span<const Mapping> line, uint32_t line_number, uint32_t column,
+                            LookupMemo& memo) {
+  const std::size_t after = first_not_before(line, line_number, column, memo);
+  if (after < line.size() && line[after].generated_column == column) return &line[after];
+  if (after == 0) return nullptr;
+  return &line[after - 1];
+}
+
+/// A leaf with the importing map's defaults filled in.
+struct ResolvedLeaf {
+  std::string_view source;
+  std::optional<std::string_view> content;
+  bool ignore = false;
+  int64_t output_source = kUnknown;
+};
+
+/// Where a trace ends: a leaf and a position in it, with the name picked on the way (an index
+/// into a map's names, or none), or only a generated column.
+struct Traced {
+  enum class Outcome : uint8_t { Dropped, Sourceless, Original } outcome;
+  uint32_t leaf = 0;
+  uint32_t line = 0;
+  uint32_t column = 0;
+  uint32_t name_map = 0;
+  int64_t name = kNoName;
+};
+
+/// Builds the composed map segment by segment, skipping what adds nothing, as a generator
+/// that receives segments in order does.
+class OutputBuilder {
+ public:
+  OutputBuilder(RemapResult& result, std::vector<ResolvedLeaf>& leaves)
+      : result_(result), leaves_(leaves), name_cache_(result.decoded.size()) {
+    for (std::size_t i = 0; i < result.decoded.size(); ++i) {
+      name_cache_[i].assign(result.decoded[i].segments.names.size(), kUnknown);
+    }
+  }
+
+  /// Makes room for `count` segments in all, the most that the output can hold, so that the
+  /// segment array is sized once.
+  void reserve(std::size_t count) { result_.lines.mapping_lines.reserve_entries(count); }
+
+  void add(uint32_t line, uint32_t column, const Traced& traced) {
+    if (traced.outcome == Traced::Outcome::Sourceless) {
+      add_sourceless(line, column);
+      return;
+    }
+    ResolvedLeaf& leaf = leaves_[traced.leaf];
+    if (leaf.source.empty()) {
+      // An empty source traces as no source; an ignored one still enters the source list.
+      add_sourceless(line, column);
+      if (leaf.ignore) mark_ignored(source_of(leaf));
+      return;
+    }
+    const uint32_t source = source_of(leaf);
+    const int64_t name = output_name(traced.name_map, traced.name);
+    add_original(line, Mapping::with_original(
+                           column, OriginalLocation{traced.line, traced.column, source,
+                                                    name < 0 ? std::nullopt
+                                                             : std::optional<uint32_t>(
+                                                                   static_cast<uint32_t>(name))}));
+    if (leaf.content) result_.contents[source] = leaf.content;
+    if (leaf.ignore) mark_ignored(source);
+  }
+
+ private:
+  const Mapping* last_on_line(uint32_t line) const {
+    if (line >= result_.lines.mapping_lines.size()) return nullptr;
+    const std::span<const Mapping> entries = result_.lines.mapping_lines.entries(line);
+    return entries.empty() ? nullptr : &entries.back();
+  }
+
+  void add_sourceless(uint32_t line, uint32_t column) {
+    const Mapping* last = last_on_line(line);
+    // A line starts without a source, and a run of such segments says nothing new.
+    if (last == nullptr || !last->has_original()) return;
+    append(line, Mapping::generated_only(column));
+  }
+
+  void add_original(uint32_t line, const Mapping& mapping) {
+    const Mapping* last = last_on_line(line);
+    if (last != nullptr && last->has_original() && last->source() == mapping.source() &&
+        last->original_line() == mapping.original_line() &&
+        last->original_column() == mapping.original_column() &&
+        last->has_name() == mapping.has_name() &&
+        (!mapping.has_name() || last->name() == mapping.name())) {
+      return;
+    }
+    append(line, mapping);
+  }
+
+  void append(uint32_t line, const Mapping& mapping) {
+    result_.lines.mapping_lines.add_mapping(line, mapping);
+  }
+
+  uint32_t source_of(ResolvedLeaf& leaf) {
+    if (leaf.output_source == kUnknown) {
+      auto [it, inserted] =
+          source_index_.try_emplace(leaf.source, static_cast<uint32_t>(result_.sources.size()));
+      if (inserted) {
+        result_.sources.push_back(leaf.source);
+        result_.contents.emplace_back();
+      }
+      leaf.output_source = it->second;
+    }
+    return static_cast<uint32_t>(leaf.output_source);
+  }
+
+  int64_t output_name(uint32_t map, int64_t name) {
+    if (name < 0) return kNoName;
+    int64_t& cached = name_cache_[map][static_cast<std::size_t>(name)];
+    if (cached == kUnknown) {
+      const std::string& text = result_.decoded[map].segments.names[static_cast<std::size_t>(name)];
+      if (text.empty()) {
+        cached = kNoName;
+      } else {
+        auto [it, inserted] =
+            name_index_.try_emplace(text, static_cast<uint32_t>(result_.names.size()));
+        if (inserted) result_.names.push_back(text);
+        cached = it->second;
+      }
+    }
+    return cached;
+  }
+
+  void mark_ignored(uint32_t source) {
+    if (source >= ignored_.size()) ignored_.resize(source + 1);
+    if (ignored_[source]) return;
+    ignored_[source] = true;
+    result_.ignore_list.push_back(source);
+  }
+
+  RemapResult& result_;
+  std::vector<ResolvedLeaf>& leaves_;
+  std::vector<std::vector<int64_t>> name_cache_;
+  // Keyed, as the engine's tables are: sources and names come from the input, which could
+  // otherwise pick texts that all share one bucket.
+  std::unordered_map<std::string_view, uint32_t, sourcemap::TextHash> source_index_;
+  std::unordered_map<std::string_view, uint32_t, sourcemap::TextHash> name_index_;
+  std::vector<bool> ignored_;
+};
+
+class Tracer {
+ public:
+  Tracer(const Tree& tree, RemapResult& result) : tree_(tree), result_(result) {}
+
+  Result<void, TreeError> run() {
+    ZV_TRY(resolve_leaves());
+    const SourceMap& root = result_.decoded[0].segments;
+    const std::vector<Piece> pieces = cut_pieces(root);
+    // Lookups only read the maps, so the pieces are traced at once; the first failure in the
+    // root's order is the one reported, as a trace in order would meet it.
+    std::vector<std::vector<Traced>> traced(pieces.size());
+    std::vector<std::optional<TreeError>> failures(pieces.size());
+    const std::vector<std::size_t> groups = group_pieces(pieces);
+    parallel::parallel_for_index(groups.size() - 1, [&](std::size_t g) {
+      parallel::on_out_of_memory(
+          [&] {
+            // One set of lookup positions per group, for every map, reused from piece to piece:
+            // a position found on another line or further right only starts a new search.
+            std::vector<LookupMemo> memos(tree_.maps.size());
+            for (std::size_t i = groups[g]; i < groups[g + 1] && !failures[i]; ++i) {
+              trace_piece(root, pieces[i], memos, traced[i], failures[i]);
+              if (failures[i]) break;
+            }
+          },
+          [&] { failures[groups[g]] = TreeError::memory_ran_out(); });
+    });
+    for (auto& failure : failures) {
+      if (failure) return std::move(*failure);
+    }
+    OutputBuilder output(result_, leaves_);
+    output.reserve(root.mapping_lines.entry_count());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const Piece& piece = pieces[i];
+      const std::span<const Mapping> entries = sorted_line(root, piece.line);
+      for (std::size_t j = piece.begin; j < piece.end; ++j) {
+        const Traced& one = traced[i][j - piece.begin];
+        if (one.outcome != Traced::Outcome::Dropped) {
+          output.add(piece.line, entries[j].generated_column, one);
+        }
+      }
+    }
+    return {};
+  }
+
+ private:
+  static std::vector<Piece> cut_pieces(const SourceMap& root) {
+    std::vector<Piece> pieces;
+    for (std::size_t line = 0; line < root.mapping_lines.size(); ++line) {
+      const std::size_t count = root.mapping_lines.entries(line).size();
+      for (std::size_t begin = 0; begin < count; begin += kPieceSegments) {
+        pieces.push_back(
+            {static_cast<uint32_t>(line), begin, std::min(count, begin + kPieceSegments)});
+      }
+    }
+    return pieces;
+  }
+
+  /// Bounds of runs of pieces with about the same number of segments, as many as the pool has
+  /// threads times a few (so that idle threads find work): run g is pieces [b[g], b[g + 1]).
+  static std::vector<std::size_t> group_pieces(const std::vector<Piece>& pieces) {
+    std::size_t total = 0;
+    for (const Piece& piece : pieces) total += piece.end - piece.begin;
+    const std::size_t wanted = std::max<std::size_t>(1, 4 * parallel::pool_threads());
+    const std::size_t per_group = std::max<std::size_t>(kPieceSegments, total / wanted + 1);
+    std::vector<std::size_t> bounds{0};
+    std::size_t in_group = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      in_group += pieces[i].end - pieces[i].begin;
+      if (in_group >= per_group && i + 1 < pieces.size()) {
+        bounds.push_back(i + 1);
+        in_group = 0;
+      }
+    }
+    bounds.push_back(pieces.size());
+    return bounds;
+  }
+
+  void trace_piece(const SourceMap& root, const Piece& piece, std::vector<LookupMemo>& memos,
+                   std::vector<Traced>& out, std::optional<TreeError>& failure) const {
+    const std::span<const Mapping> entries = sorted_line(root, piece.line);
+    out.reserve(piece.end - piece.begin);
+    for (std::size_t j = piece.begin; j < piece.end; ++j) {
+      auto traced = trace(entries[j], memos);
+      if (!traced) {
+        failure = std::move(traced).error();
+        return;
+      }
+      out.push_back(traced.value());
+    }
+  }
+
+  Result<void, TreeError> resolve_leaves() {
+    leaves_.resize(tree_.leaves.size());
+    for (std::size_t m = 0; m < tree_.maps.size(); ++m) {
+      const std::vector<Child>& children = tree_.maps[m].children;
+      const DecodedMap& decoded = result_.decoded[m];
+      for (std::size_t slot = 0; slot < children.size(); ++slot) {
+        const Child child = children[slot];
+        if (child.kind == Child::Kind::Map) {
+          if (child.index >= tree_.maps.size() || child.index <= m) {
+            return TreeError{m, "a child map that is not below it in the tree"};
+          }
+          continue;
+        }
+        if (child.index >= tree_.leaves.size())
+          return TreeError{m, "a child leaf that does not exist"};
+        const Leaf& leaf = tree_.leaves[child.index];
+        ResolvedLeaf& resolved = leaves_[child.index];
+        resolved.source = leaf.source;
+        if (leaf.content) {
+          resolved.content =
+              *leaf.content ? std::optional<std::string_view>(**leaf.content) : std::nullopt;
+        } else if (slot < decoded.contents.size()) {
+          resolved.content = decoded.contents[slot];
+        }
+        resolved.ignore =
+            leaf.ignore ? *leaf.ignore : slot < decoded.ignored.size() && decoded.ignored[slot];
+      }
+    }
+    return {};
+  }
+
+  Result<Traced, TreeError> trace(const Mapping& entry, std::vector<LookupMemo>& memos) const {
+    if (!entry.has_original()) return Traced{Traced::Outcome::Sourceless};
+    Traced traced{Traced::Outcome::Original};
+    std::size_t map = 0;
+    uint32_t slot = entry.source();
+    traced.line = entry.original_line();
+    traced.column = entry.original_column();
+    if (entry.has_name()) traced.name = entry.name();
+    for (;;) {
+      const std::vector<Child>& children = tree_.maps[map].children;
+      if (slot >= children.size()) {
+        return TreeError{map, "mappings: a segment names source " + std::to_string(slot) +
+                                  ", past the end of sources"};
+      }
+      const Child child = children[slot];
+      if (child.kind == Child::Kind::Leaf) {
+        traced.leaf = child.index;
+        return traced;
+      }
+      map = child.index;
+      const Mapping* found = find_segment(line_at(result_.decoded[map], traced.line), traced.line,
+                                          traced.column, memos[map]);
+      if (found == nullptr) return Traced{Traced::Outcome::Dropped};
+      if (!found->has_original()) return Traced{Traced::Outcome::Sourceless};
+      if (found->has_name()) {
+        traced.name_map = static_cast<uint32_t>(map);
+        traced.name = found->name();
+      }
+      slot = found->source();
+      traced.line = found->original_line();
+      traced.column = found->original_column();
+    }
+  }
+
+  const Tree& tree_;
+  RemapResult& result_;
+  std::vector<ResolvedLeaf> leaves_;
+};
+
+/// Hands the decoded maps' segments, no longer needed once traced, to the pool to free while the
+/// result's values are made; a small tree's are freed here, where waking a worker would cost
+/// more than the freeing.
+void release_segments(RemapResult& result, std::size_t tree_bytes) {
+  if (tree_bytes < parallel::kPoolMinimumBytes) {
+    for (DecodedMap& map : result.decoded) map.segments.mapping_lines = {};
+    return;
+  }
+  result.releases = std::make_unique<parallel::TaskGroup>();
+  for (DecodedMap& map : result.decoded) {
+    result.releases->run([lines = std::move(map.segments.mapping_lines)] {});
+  }
+}
+
+}  // namespace
+
+Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
+  if (tree.maps.empty()) return TreeError{0, "the tree holds no map"};
+  // The documents' size stands for the work: below the pool's threshold, every stage of the
+  // call runs on the calling thread and no worker is woken.
+  std::size_t tree_bytes = 0;
+  for (const TreeMap& map : tree.maps) tree_bytes += map.document->memory_size();
+  std::vector<std::optional<Result<DecodedMap, TreeError>>> decoded(tree.maps.size());
+  parallel::parallel_for_index(tree.maps.size(), tree_bytes, [&](std::size_t i) {
+    const TreeMap& map = tree.maps[i];
+    // A pool task must not throw: running out of memory becomes this map's failure.
+    decoded[i].emplace(parallel::on_out_of_memory(
+        [&]() -> Result<DecodedMap, TreeError> {
+          auto decoded_map = decode_document(*map.document, map.children.size());
+          if (!decoded_map) return TreeError{i, std::move(decoded_map).error()};
+          sort_lines(decoded_map.value().segments);
+          return std::move(decoded_map).value();
+        },
+        []() -> Result<DecodedMap, TreeError> { return TreeError::memory_ran_out(); }));
+  });
+  RemapResult result;
+  result.decoded.reserve(decoded.size());
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    if (!decoded[i]->ok()) return std::move(*decoded[i]).error();
+    result.decoded.push_back(std::move(*decoded[i]).value());
+  }
+  decoded.clear();
+  result.file = tree.maps[0].document->file();
+  // The output's lines are the root's, stored as the root's are.
+  result.line_runs = result.decoded[0].lines;
+  ZV_TRY(Tracer(tree, result).run());
+  release_segments(result, tree_bytes);
+  return result;
+}
+
+}  // namespace zenvora::tree

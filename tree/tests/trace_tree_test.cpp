@@ -1,0 +1,165 @@
+#include "zenvora/tree/trace_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zenvora/tree/decoded_map.h"
+#include "zenvora/tree/map_document.h"
+#include "zenvora/tree/output_json.h"
+
+namespace zenvora::tree {
+namespace {
+
+using sourcemap::Mapping;
+using sourcemap::OriginalLocation;
+
+std::unique_ptr<MapDocument> read_ok(std::string_view text) {
+  auto read = MapDocument::read(text);
+  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().message);
+  return read.ok() ? std::move(read).value() : nullptr;
+}
+
+Mapping at(uint32_t column, uint32_t source, uint32_t line, uint32_t original_column) {
+  return Mapping::with_original(column, OriginalLocation{line, original_column, source, {}});
+}
+
+TEST(DecodeDocument, FlattensSectionsWithOffsetsAndStopsAtTheNextSection) {
+  // Section 0 runs from 0:0 up to the start of section 1 at 1:4; its segment at 1:5 is dropped.
+  // Section 1's first line is shifted by 4 columns, its second line is not.
+  const auto document = read_ok(R"({"sections":[
+    {"offset":{"line":0,"column":0},"map":{"sources":["a"],"mappings":"AAAA,EAAE;AACA,KAAK"}},
+    {"offset":{"line":1,"column":4},"map":{"sources":["b","c"],"ignoreList":[1],
+                                          "mappings":"ACAA;AAAA"}}]})");
+  ASSERT_NE(document, nullptr);
+  EXPECT_TRUE(document->is_index_map());
+  EXPECT_EQ(document->source_count(), 3u);
+
+  auto decoded = decode_document(*document, 0);
+  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  const auto& lines = decoded.value().segments.mapping_lines;
+  ASSERT_EQ(lines.size(), 3u);
+  const auto line = [&lines](std::size_t index) {
+    const std::span<const Mapping> entries = lines.entries(index);
+    return std::vector<Mapping>(entries.begin(), entries.end());
+  };
+  EXPECT_EQ(line(0), (std::vector<Mapping>{at(0, 0, 0, 0), at(2, 0, 0, 2)}));
+  EXPECT_EQ(line(1), (std::vector<Mapping>{at(0, 0, 1, 2), at(4, 2, 0, 0)}));
+  EXPECT_EQ(line(2), (std::vector<Mapping>{at(0, 2, 0, 0)}));
+  EXPECT_EQ(decoded.value().ignored, (std::vector<bool>{false, false, true}));
+}
+
+TEST(LineRuns, StoresShortGapsAsEmptyLinesAndLongOnesAsRuns) {
+  LineRuns runs;
+  std::size_t stored = 0;
+  // Lines 3 and 10 are stored densely from line 0; line 5000 starts a run, 5001 continues it.
+  for (uint32_t line : {3u, 10u, 5000u, 5001u, 1u << 30}) {
+    const std::size_t at = runs.place(line, stored);
+    stored = at + 1;
+  }
+  EXPECT_EQ(stored, 14u);
+  EXPECT_EQ(runs.runs().size(), 3u);
+  const struct {
+    uint32_t line;
+    std::optional<std::size_t> stored;
+  } rows[] = {{0, 0},
+              {3, 3},
+              {10, 10},
+              {11, std::nullopt},
+              {4999, std::nullopt},
+              {5000, 11},
+              {5001, 12},
+              {5002, std::nullopt},
+              {1u << 30, 13},
+              {(1u << 30) + 1, std::nullopt}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(runs.stored_line(row.line, stored), row.stored) << row.line;
+    if (row.stored) {
+      EXPECT_EQ(runs.line_of(*row.stored), row.line);
+    }
+  }
+}
+
+TEST(DecodeDocument, KeepsNoEntryPerEmptyLineBetweenFarSections) {
+  const auto document = read_ok(R"({"sections":[
+    {"offset":{"line":0,"column":0},"map":{"sources":["a"],"mappings":"AAAA"}},
+    {"offset":{"line":4000000,"column":0},"map":{"sources":["b"],"mappings":"AAAA;AACA"}}]})");
+  ASSERT_NE(document, nullptr);
+  auto decoded = decode_document(*document, 0);
+  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  const DecodedMap& map = decoded.value();
+  EXPECT_EQ(map.segments.mapping_lines.size(), 3u);
+  EXPECT_EQ(map.lines.stored_line(4000001, 3), std::optional<std::size_t>(2));
+  EXPECT_EQ(map.lines.stored_line(1, 3), std::nullopt);
+
+  Tree tree;
+  tree.leaves = {Leaf{"a.ts", {}, {}}, Leaf{"b.ts", {}, {}}};
+  tree.maps = {{document.get(), {{Child::Kind::Leaf, 0}, {Child::Kind::Leaf, 1}}}};
+  auto result = remap_tree(tree);
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  const std::string text = mappings_text(result.value());
+  EXPECT_EQ(text, "AAAA" + std::string(4000000, ';') + "ACAA;AACA");
+}
+
+TEST(RemapTree, NamesTheMapAtFault) {
+  const auto root = read_ok(R"({"sources":["a"],"mappings":"AAAA"})");
+  const auto child = read_ok(R"({"sources":["x"],"mappings":"ACAA"})");
+  ASSERT_NE(child, nullptr);
+
+  Tree upward;
+  upward.maps = {{root.get(), {{Child::Kind::Map, 0}}}};
+  auto refused = remap_tree(upward);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().map_index, 0u);
+
+  // The child's segment names source 1, which it does not have.
+  Tree tree;
+  tree.leaves = {Leaf{"x.ts", {}, {}}};
+  tree.maps = {{root.get(), {{Child::Kind::Map, 1}}}, {child.get(), {{Child::Kind::Leaf, 0}}}};
+  auto failed = remap_tree(tree);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().map_index, 1u);
+  EXPECT_NE(failed.error().message.find("past the end of sources"), std::string::npos);
+}
+
+TEST(RemapTree, LeafDefaultsComeFromTheImporterAndTheLoaderOverridesThem) {
+  const auto root =
+      read_ok(R"({"sources":["a","b"],"sourcesContent":["A","B"],"ignoreList":[0],"names":["n"],)"
+              R"("mappings":"AAAAA,CCAA,CAAA"})");
+  Tree tree;
+  tree.leaves = {Leaf{"a.ts", {}, {}}, Leaf{"b.ts", std::optional<std::string>("loaded"), true}};
+  tree.maps = {{root.get(), {{Child::Kind::Leaf, 0}, {Child::Kind::Leaf, 1}}}};
+  auto result = remap_tree(tree);
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  const RemapResult& remapped = result.value();
+  EXPECT_EQ(remapped.sources, (std::vector<std::string_view>{"a.ts", "b.ts"}));
+  EXPECT_EQ(remapped.contents,
+            (std::vector<std::optional<std::string_view>>{"A", std::string_view("loaded")}));
+  EXPECT_EQ(remapped.ignore_list, (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(remapped.names, (std::vector<std::string_view>{"n"}));
+  // The third segment repeats the second's position and is skipped.
+  ASSERT_EQ(remapped.lines.mapping_lines.size(), 1u);
+  EXPECT_EQ(remapped.lines.mapping_lines.entries(0).size(), 2u);
+}
+
+TEST(OutputJson, WritesTheKeysInTheResultsOrderWithJsonStringEscapes) {
+  OutputTexts texts;
+  texts.mappings = std::make_shared<const std::string>("AAAA");
+  texts.names = {"q\"uote"};
+  texts.sources = {"a\\b.ts", "c.ts"};
+  texts.contents = {std::string("line\n\x01"), std::nullopt};
+  texts.ignore_list = {1};
+  EXPECT_EQ(to_json(texts, true),
+            R"({"version":3,"mappings":"AAAA","names":["q\"uote"],"ignoreList":[1],)"
+            R"("sources":["a\\b.ts","c.ts"],"sourcesContent":["line\n\u0001",null]})");
+  texts.file = "out.js";
+  EXPECT_EQ(to_json(texts, false),
+            R"({"version":3,"file":"out.js","mappings":"AAAA","names":["q\"uote"],)"
+            R"("ignoreList":[1],"sources":["a\\b.ts","c.ts"]})");
+}
+
+}  // namespace
+}  // namespace zenvora::tree
