@@ -10,6 +10,7 @@
 
 #include "pipeline_stages.h"
 #include "registration.h"
+#include "zenvora/chain/internal/borrowed_views.h"
 #include "zenvora/parallel/thread_pool.h"
 
 namespace zenvora::bench {

@@ -9,6 +9,7 @@
 
 #include "pipeline_stages.h"
 #include "registration.h"
+#include "zenvora/chain/internal/borrowed_views.h"
 #include "zenvora/chain/pipeline.h"
 #include "zenvora/sourcemap/vlq_writer.h"
 

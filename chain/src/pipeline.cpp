@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "zenvora/chain/internal/borrowed_views.h"
 #include "zenvora/parallel/background_release.h"
 #include "zenvora/parallel/first_failure.h"
 #include "zenvora/parallel/out_of_memory.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "closest_entry.h"
+#include "remap_ranges.h"
 #include "table_import.h"
 #include "zenvora/sourcemap/chain_tables.h"
 #include "zenvora/sourcemap/result.h"
@@ -151,7 +152,7 @@ void remap_range(SourceMap& map, const SourceMap& previous, const IndexTranslati
     if (!entry.has_original()) continue;
     const Mapping* found =
         lookup.find_in_sorted(previous, entry.original_line(), entry.original_column());
-    // Cannot fail: every index found in previous is covered (see prepare_remap_in_ranges).
+    // Cannot fail: every index found in previous is covered (see sort_looked_up_lines).
     static_cast<void>(remap_entry(entry, found, sources, names));
   }
 }

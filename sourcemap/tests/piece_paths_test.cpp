@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../src/remap_ranges.h"
 #include "zenvora/sourcemap/compose.h"
 #include "zenvora/sourcemap/find_closest_mapping.h"
 #include "zenvora/sourcemap/vlq_piece_reader.h"

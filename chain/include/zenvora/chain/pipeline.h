@@ -3,7 +3,8 @@
 // The stages of one mergeMaps call and of the toString that follows it, in the order they run:
 //   1. take texts      the caller hands over each input map's UTF-8 text (TakeText)
 //   2. read records    read_records: every text into a record, on the pool
-//   3. build maps      to_views, then build_maps: one engine map per record, on the pool
+//   3. build maps      to_views_taking_contents, then build_maps: one engine map per record,
+//                      on the pool
 //   4. compose         compose_chain: from the last map towards the first
 //   5. write           encode_document: encode_map once, then the JSON document of the result
 // merge_maps runs stages 3 and 4 on views made by the caller.
@@ -53,11 +54,8 @@ using RecordsResult = Result<std::vector<formats::VlqMap>, parallel::BindingErro
 RecordsResult read_records(std::size_t count, const TakeText& take_text,
                            std::size_t total_bytes = std::numeric_limits<std::size_t>::max());
 
-/// The views of `records`, in order, borrowing their texts (see to_view).
-std::vector<parallel::VlqMapView> to_views(const std::vector<formats::VlqMap>& records);
-
-/// As to_views, but each map built from a view takes its record's contents over (see
-/// to_view_taking_contents).
+/// The views of `records`, in order, each map built from a view taking its record's contents
+/// over (see to_view_taking_contents).
 std::vector<parallel::VlqMapView> to_views_taking_contents(std::vector<formats::VlqMap>& records);
 
 /// A new map (empty project root) filled from `view` with add_vlq_map; absent offsets read as 0.

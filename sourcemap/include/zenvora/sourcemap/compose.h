@@ -66,21 +66,15 @@ using RemapLink =
 Status compose_chain(std::span<SourceMap* const> chain,
                      const std::function<void(std::size_t)>& done_with, const RemapLink& remap);
 
-/// Readies `previous` for remap_range: true when no remapping through it can fail, after
-/// sorting the lines of `previous` that the entries of `map` look up. When false, remap_mappings
-/// must be used instead, as it stops at the failing entry.
-bool prepare_remap_in_ranges(const SourceMap& map, SourceMap& previous,
-                             const IndexTranslation& sources, const IndexTranslation& names);
-
-/// The second half of prepare_remap_in_ranges alone, for a caller that knows every index found
-/// in `previous` to be covered, as in a chain of maps that add_vlq_map or a composition made:
-/// sorts the lines of `previous` that the entries of `map` look up, as the lookups would.
+/// Readies `previous` for remap_range, for a caller that knows every index found in `previous`
+/// to be covered, as in a chain of maps that add_vlq_map or a composition made: sorts the lines
+/// of `previous` that the entries of `map` look up, as the lookups would.
 void sort_looked_up_lines(const SourceMap& map, SourceMap& previous);
 
 /// Remaps entries `begin` to `end` of `map`'s entries (in the order of all_entries) through
 /// `previous`, exactly as remap_mappings does; disjoint ranges may be remapped at the same time.
-/// Requires `previous` readied by prepare_remap_in_ranges (or sort_looked_up_lines, with its
-/// condition) since the last change to either map.
+/// Requires `previous` readied by sort_looked_up_lines (with its condition) since the last change
+/// to either map.
 void remap_range(SourceMap& map, const SourceMap& previous, const IndexTranslation& sources,
                  const IndexTranslation& names, std::size_t begin, std::size_t end);
 
