@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "zenvora/formats/vlq_map.h"
 
@@ -46,22 +48,18 @@ constexpr std::string_view key_of(RecordField field) {
 /// value-initialised one for a value outside the enumeration); both readers fill a record so.
 template <class Visit>
 auto visit_field(VlqMap& record, RecordField field, Visit&& visit) {
+  // The members in the order of RecordField.
+  auto members = std::tie(record.mappings, record.sources, record.sources_content, record.names,
+                          record.line_offset, record.column_offset);
+  static_assert(std::tuple_size_v<decltype(members)> == kRecordFieldCount);
   using Outcome = decltype(visit(record.mappings));
-  switch (field) {
-    case RecordField::Mappings:
-      return visit(record.mappings);
-    case RecordField::Sources:
-      return visit(record.sources);
-    case RecordField::SourcesContent:
-      return visit(record.sources_content);
-    case RecordField::Names:
-      return visit(record.names);
-    case RecordField::LineOffset:
-      return visit(record.line_offset);
-    case RecordField::ColumnOffset:
-      return visit(record.column_offset);
+  const auto wanted = static_cast<std::size_t>(field);
+  return [&]<std::size_t... Index>(std::index_sequence<Index...>) {
+    Outcome outcome{};
+    (void)((wanted == Index && (outcome = visit(std::get<Index>(members)), true)) || ...);
+    return outcome;
   }
-  return Outcome{};
+  (std::make_index_sequence<kRecordFieldCount>{});
 }
 
 }  // namespace zenvora::formats
