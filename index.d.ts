@@ -37,11 +37,14 @@ export type SourceMapErrorCode =
   | 'Unknown';
 
 /**
- * What the module throws: a plain `Error` with a `code`. The one exception is a direct
- * `new SourceMap()`, which throws an `Error` without `code`.
+ * What the module throws: a plain `Error` with a `code`, and a `mapIndex` when the error names
+ * one element of the `mergeMaps` array. The one exception is a direct `new SourceMap()`, which
+ * throws an `Error` without `code`.
  */
 export interface SourceMapError extends Error {
   code: SourceMapErrorCode;
+  /** The index in the `mergeMaps` array of the map that the error names, when it names one. */
+  mapIndex?: number;
 }
 
 /**

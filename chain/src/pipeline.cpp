@@ -40,15 +40,6 @@ void read_into(const TakeText& take_text, std::size_t index, std::optional<ReadO
   parallel::on_out_of_memory([&] { slot.emplace(take_and_read(take_text, index)); }, [] {});
 }
 
-// Built by appending: GCC 12 reports a false -Wrestrict for chains of operator+ on strings.
-parallel::BindingError unreadable(const formats::ReadFault& fault, std::size_t index) {
-  std::string context = "Failed to parse source map at index `";
-  context.append(std::to_string(index)).append("`");
-  return parallel::BindingError::invalid_input(fault.describe())
-      .with_context(context)
-      .with_map_index(index);
-}
-
 RecordsResult read_all(std::size_t count, const TakeText& take_text, std::size_t total_bytes) {
   std::vector<std::optional<ReadOutcome>> outcomes(count);
   parallel::parallel_for_index(
@@ -60,7 +51,7 @@ RecordsResult read_all(std::size_t count, const TakeText& take_text, std::size_t
   for (std::size_t index = 0; index < outcomes.size(); ++index) {
     if (!outcomes[index]) return parallel::BindingError::out_of_memory();
     ReadOutcome& outcome = *outcomes[index];
-    if (!outcome) return unreadable(outcome.error(), index);
+    if (!outcome) return parallel::BindingError::unreadable_map(index, outcome.error().describe());
     records.push_back(std::move(outcome).value());
   }
   return records;

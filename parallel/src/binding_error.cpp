@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -34,6 +35,13 @@ BindingError BindingError::out_of_memory() noexcept {
 
 BindingError BindingError::invalid_input(std::string why) {
   return BindingError{std::move(why), BindingErrorKind::InvalidInput, std::nullopt};
+}
+
+// Built by appending: GCC 12 reports a false -Wrestrict for chains of operator+ on strings.
+BindingError BindingError::unreadable_map(std::size_t index, std::string fault) {
+  std::string context = "Failed to parse source map at index `";
+  context.append(std::to_string(index)).append("`");
+  return invalid_input(std::move(fault)).with_context(context).with_map_index(index);
 }
 
 std::string BindingError::reason() const {

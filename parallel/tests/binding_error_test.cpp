@@ -47,6 +47,14 @@ TEST(BindingErrorReason, InvalidInputIsItsDetailAlone) {
   EXPECT_EQ((BindingError{std::nullopt, BindingErrorKind::InvalidInput}).reason(), "");
 }
 
+TEST(BindingErrorUnreadableMap, NamesTheIndexInTheReasonAndAsMapIndex) {
+  const BindingError error = BindingError::unreadable_map(12, "trailing comma at line 1 column 9");
+  EXPECT_EQ(error.kind, BindingErrorKind::InvalidInput);
+  EXPECT_EQ(error.map_index, 12U);
+  EXPECT_EQ(error.reason(),
+            "Failed to parse source map at index `12`: trailing comma at line 1 column 9");
+}
+
 TEST(BindingErrorContext, PrefixesTheDetailAndKeepsTheInnermostMapIndex) {
   struct Row {
     BindingError error;

@@ -38,9 +38,10 @@ const nothingEither: undefined = copy.toMap();
 try {
   SourceMap.mergeMaps([]);
 } catch (error) {
-  const { code, message } = error as SourceMapError;
+  const { code, message, mapIndex } = error as SourceMapError;
   const known: SourceMapErrorCode = code;
   const described: string = `${known}: ${message}`;
+  const at: number | undefined = mapIndex;
 }
 
 // @ts-expect-error JavaScript cannot construct the class

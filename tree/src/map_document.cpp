@@ -241,12 +241,12 @@ VoidResult MapDocument::add_sections(simdjson::dom::object index_map, int64_t li
     }
     const int64_t start_line = line_offset + offset.first;
     const int64_t start_column = column_offset + offset.second;
-    VoidResult added = map["sections"].error() == simdjson::SUCCESS
-                           ? add_sections(map, start_line, start_column, section_stop_line,
-                                          section_stop_column, depth + 1)
-                           : add_part(MapPart{map, start_line, start_column, section_stop_line,
-                                              section_stop_column});
-    if (!added) return std::move(added).error().with_context("sections[" + std::to_string(i) + "]");
+    const bool nested = map["sections"].error() == simdjson::SUCCESS;
+    ZV_TRY_WITH(nested ? add_sections(map, start_line, start_column, section_stop_line,
+                                      section_stop_column, depth + 1)
+                       : add_part(MapPart{map, start_line, start_column, section_stop_line,
+                                          section_stop_column}),
+                parallel::in_context("sections[" + std::to_string(i) + "]"));
     section = next;
     offset = next_offset;
   }

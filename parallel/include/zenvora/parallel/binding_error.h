@@ -46,6 +46,10 @@ struct BindingError {
   /// An InvalidInput error whose reason is `why`.
   static BindingError invalid_input(std::string why);
 
+  /// The InvalidInput error of an input map text that is no map: naming map `index`, with the
+  /// reason "Failed to parse source map at index `index`: " + `fault`.
+  static BindingError unreadable_map(std::size_t index, std::string fault);
+
   /// For InvalidInput the detail alone; for every other kind "[Zenvora-SourceMap] " + the kind's
   /// text, then ", " + detail when present. The map index is not part of it.
   std::string reason() const;
