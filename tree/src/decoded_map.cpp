@@ -39,6 +39,11 @@ std::string_view engine_fault(sourcemap::SourceMapErrorKind kind) {
   return "mappings: unreadable";
 }
 
+// The map is refused with the tree's wording of the engine's fault.
+BindingError refused(sourcemap::SourceMapErrorKind kind) {
+  return BindingError::invalid_input(std::string(engine_fault(kind)));
+}
+
 /// The part's names; a null or other non-string element reads as the empty text, which traces
 /// as no name, as in the JavaScript tools.
 std::vector<std::string_view> read_names(simdjson::dom::object map) {
@@ -73,8 +78,7 @@ VoidResult decode_vlq(std::string_view mappings, std::size_t source_slots,
   view.sources.assign(slots.begin(), slots.end());
   view.names = std::move(names);
   sourcemap::Status status = parallel::read_map(into, view);
-  if (!status.ok())
-    return BindingError::invalid_input(std::string(engine_fault(status.error().kind)));
+  if (!status.ok()) return refused(status.error().kind);
   return {};
 }
 
@@ -108,13 +112,11 @@ VoidResult decode_segment(simdjson::dom::array segment, std::size_t source_slots
     return {};
   }
   if (fields[1] >= source_slots)
-    return BindingError::invalid_input(
-        std::string(engine_fault(sourcemap::SourceMapErrorKind::SourceIndexOutOfRange)));
+    return refused(sourcemap::SourceMapErrorKind::SourceIndexOutOfRange);
   OriginalLocation original{fields[2], fields[3], fields[1], std::nullopt};
   if (size == 5) {
     if (fields[4] >= name_table.size())
-      return BindingError::invalid_input(
-          std::string(engine_fault(sourcemap::SourceMapErrorKind::NameIndexOutOfRange)));
+      return refused(sourcemap::SourceMapErrorKind::NameIndexOutOfRange);
     original.name = name_table[fields[4]];
   }
   lines.add_mapping(line, Mapping::with_original(fields[0], original));
