@@ -11,6 +11,7 @@
 #include "registration.h"
 #include "zenvora/chain/internal/borrowed_views.h"
 #include "zenvora/chain/pipeline.h"
+#include "zenvora/parallel/piece_stages.h"
 #include "zenvora/sourcemap/vlq_writer.h"
 
 namespace zenvora::bench {
