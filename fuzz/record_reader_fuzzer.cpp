@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "map_invariants.h"
+#include "zenvora/chain/record_views.h"
 #include "zenvora/formats/vlq_map.h"
 #include "zenvora/parallel/vlq_map_view.h"
 
