@@ -19,21 +19,17 @@ using VoidResult = Result<void, std::string>;
 
 std::string_view engine_fault(sourcemap::SourceMapErrorKind kind) {
   using Kind = sourcemap::SourceMapErrorKind;
-  switch (kind) {
-    case Kind::NegativeValue:
-      return "mappings: a running value drops below 0";
-    case Kind::ValueTooLarge:
-      return "mappings: a running value passes 2^32 - 1";
-    case Kind::VlqUnexpectedEnd:
-      return "mappings: the text ends inside a segment";
-    case Kind::VlqInvalidBase64:
-      return "mappings: a character that is no base64 digit or separator";
-    case Kind::VlqOverflow:
-      return "mappings: a VLQ number longer than 13 digits";
-    case Kind::NameIndexOutOfRange:
-      return "mappings: a segment names an index past the end of names";
-    case Kind::SourceIndexOutOfRange:
-      return "mappings: a segment names an index past the end of sources";
+  static constexpr std::pair<Kind, std::string_view> kFaults[] = {
+      {Kind::NegativeValue, "mappings: a running value drops below 0"},
+      {Kind::ValueTooLarge, "mappings: a running value passes 2^32 - 1"},
+      {Kind::VlqUnexpectedEnd, "mappings: the text ends inside a segment"},
+      {Kind::VlqInvalidBase64, "mappings: a character that is no base64 digit or separator"},
+      {Kind::VlqOverflow, "mappings: a VLQ number longer than 13 digits"},
+      {Kind::NameIndexOutOfRange, "mappings: a segment names an index past the end of names"},
+      {Kind::SourceIndexOutOfRange, "mappings: a segment names an index past the end of sources"},
+  };
+  for (const auto& [known, text] : kFaults) {
+    if (known == kind) return text;
   }
   return "mappings: unreadable";
 }
@@ -53,25 +49,22 @@ std::vector<std::string_view> read_names(simdjson::dom::object map) {
   return names;
 }
 
-/// Stands in for the sources while decoding: distinct texts that the path rules keep as they
-/// are, so that the map's source indices stay those of the input.
-std::vector<std::string> slot_names(std::size_t count) {
-  std::vector<std::string> slots;
-  slots.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) slots.push_back(std::to_string(i));
-  return slots;
+/// Adds `names` (texts) to `into`'s names and gives the index that each became.
+template <class Names>
+std::vector<uint32_t> add_names(const Names& names, SourceMap& into) {
+  std::vector<uint32_t> name_table;
+  name_table.reserve(names.size());
+  for (const auto& name : names) name_table.push_back(into.add_name(name));
+  return name_table;
 }
 
 /// Decodes the VLQ `mappings` into the fresh map `into` as mergeMaps reads a map: a long text in
 /// pieces on the pool, with the same segments and the same first fault as the sequential reader.
+/// Segments keep the source indices they name, below `source_slots`; `into` gets the names only.
 VoidResult decode_vlq(std::string_view mappings, std::size_t source_slots,
-                      std::vector<std::string_view> names, SourceMap& into) {
-  const std::vector<std::string> slots = slot_names(source_slots);
-  parallel::VlqMapView view;
-  view.mappings = mappings;
-  view.sources.assign(slots.begin(), slots.end());
-  view.names = std::move(names);
-  sourcemap::Status status = parallel::read_map(into, view);
+                      const std::vector<std::string_view>& names, SourceMap& into) {
+  sourcemap::Status status =
+      parallel::read_mappings(into, mappings, source_slots, add_names(names, into));
   if (!status.ok()) return std::string(engine_fault(status.error().kind));
   return {};
 }
@@ -121,9 +114,7 @@ VoidResult decode_segment(simdjson::dom::array segment, std::size_t source_slots
 /// tools may hold them.
 VoidResult decode_arrays(simdjson::dom::array lines, std::size_t source_slots,
                          const std::vector<std::string_view>& names, SourceMap& into) {
-  std::vector<uint32_t> name_table;
-  name_table.reserve(names.size());
-  for (std::string_view name : names) name_table.push_back(into.add_name(name));
+  const std::vector<uint32_t> name_table = add_names(names, into);
   uint32_t line_number = 0;
   for (simdjson::dom::element line_value : lines) {
     simdjson::dom::array segments;
@@ -145,10 +136,10 @@ VoidResult decode_arrays(simdjson::dom::array lines, std::size_t source_slots,
 }
 
 VoidResult decode_part_mappings(const MapPart& part, std::size_t source_slots, SourceMap& into) {
-  std::vector<std::string_view> names = read_names(part.map);
+  const std::vector<std::string_view> names = read_names(part.map);
   std::string_view text;
   if (part.map["mappings"].get_string().get(text) == simdjson::SUCCESS) {
-    return decode_vlq(text, source_slots, std::move(names), into);
+    return decode_vlq(text, source_slots, names, into);
   }
   simdjson::dom::array lines;
   if (part.map["mappings"].get_array().get(lines) != simdjson::SUCCESS) {
@@ -184,9 +175,7 @@ void store_placed(std::vector<PlacedSegment>& placed, SourceMap& into, LineRuns&
 /// segments are collected with their lines in `placed`, to be stored once all are known.
 VoidResult append_section(SourceMap& section, const MapPart& part, uint32_t source_offset,
                           SourceMap& into, std::vector<PlacedSegment>& placed) {
-  std::vector<uint32_t> name_table;
-  name_table.reserve(section.names.size());
-  for (const std::string& name : section.names) name_table.push_back(into.add_name(name));
+  const std::vector<uint32_t> name_table = add_names(section.names, into);
   for (std::size_t i = 0; i < section.mapping_lines.size(); ++i) {
     const int64_t line = part.line_offset + static_cast<int64_t>(i);
     if (line > part.stop_line) break;
