@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "closest_entry.h"
 #include "table_import.h"
 #include "zenvora/sourcemap/chain_tables.h"
+#include "zenvora/sourcemap/closest_entry.h"
 #include "zenvora/sourcemap/result.h"
 
 namespace zenvora::sourcemap {
