@@ -45,7 +45,8 @@ MethodResult js_string(napi_env env, std::string_view text);
 /// then released when the string is collected. Falls back to js_string otherwise.
 MethodResult js_string_taking(napi_env env, std::string text);
 
-/// Throws `error` as a JavaScript Error with `message` = reason and `code` = the status name;
+/// Throws `error` as a JavaScript Error with `message` = reason, `code` = the status name and,
+/// when the error names a map, `mapIndex` = its index (a number);
 /// a PendingException error is dropped so that the exception already pending reaches the caller.
 void throw_error(napi_env env, const NodeApiError& error);
 

@@ -101,8 +101,8 @@ napi_value read_method(napi_env env, napi_callback_info info) {
     auto read =
         tree::MapDocument::read(std::string_view(text->bytes.get(), text->size), text->capacity);
     if (!read) {
-      if (read.error().out_of_memory) return throw_out_of_memory(env);
-      return throw_message(env, read.error().message);
+      if (read.error().is_out_of_memory()) return throw_out_of_memory(env);
+      return throw_message(env, read.error().reason());
     }
     text.reset();
     std::unique_ptr<tree::MapDocument> document = std::move(read).value();

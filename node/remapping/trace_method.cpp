@@ -114,14 +114,15 @@ bool read_tree(napi_env env, napi_value documents, napi_value children, tree::Tr
   return true;
 }
 
-napi_value throw_tree_error(napi_env env, const tree::TreeError& error) {
-  if (error.out_of_memory) return throw_out_of_memory(env);
-  napi_value message = make_string(env, error.message);
+napi_value throw_tree_error(napi_env env, const parallel::BindingError& error) {
+  if (error.is_out_of_memory()) return throw_out_of_memory(env);
+  napi_value message = make_string(env, error.reason());
   if (message == nullptr) return nullptr;
   napi_value thrown = nullptr;
   napi_value index = nullptr;
   if (failed(env, napi_create_error(env, nullptr, message, &thrown), "making an error") ||
-      failed(env, napi_create_uint32(env, static_cast<uint32_t>(error.map_index), &index),
+      failed(env,
+             napi_create_uint32(env, static_cast<uint32_t>(error.map_index.value_or(0)), &index),
              "making a number") ||
       failed(env, napi_set_named_property(env, thrown, "mapIndex", index), "naming the map")) {
     return nullptr;
@@ -308,7 +309,7 @@ napi_value trace_method(napi_env env, napi_callback_info info) {
                               : throw_tree_error(env, result.error());
     // Every document is traced once: its memory goes back now, not when its value is
     // collected. The result views texts of the documents, so it goes first.
-    result = tree::TreeError{};
+    result = parallel::BindingError{};
     release_documents(env, tree);
     return value;
   });
