@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "zenvora/formats/map_document.h"
 #include "zenvora/tree/decoded_map.h"
-#include "zenvora/tree/map_document.h"
 #include "zenvora/tree/output_json.h"
 
 namespace zenvora::tree {
 namespace {
 
+using formats::MapDocument;
 using sourcemap::Mapping;
 using sourcemap::OriginalLocation;
 
