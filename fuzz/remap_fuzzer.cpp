@@ -99,7 +99,7 @@ void check_result(zenvora::tree::RemapResult& result) {
                 mappings.find_first_not_of(';', expected.size()) == std::string::npos,
             "the mappings text differs from the one written line by line");
   }
-  const std::string json = zenvora::tree::to_json(zenvora::tree::own_texts(result, mappings), true);
+  const std::string json = zenvora::tree::result_json(zenvora::tree::own_texts(result, mappings), true);
   simdjson::dom::parser parser;
   simdjson::dom::element document;
   require(parser.parse(json).get(document) == simdjson::SUCCESS, "the document is not JSON");
