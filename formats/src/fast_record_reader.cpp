@@ -139,8 +139,9 @@ std::optional<VlqMap> read_record_fast(const char* data, std::size_t length, std
   std::optional<simdjson::dom::parser> kept = record_parsers().take(length);
   simdjson::dom::parser parser = kept ? std::move(*kept) : fresh_parser();
   std::optional<VlqMap> record = read_with(parser, data, length, capacity);
-  // The record holds copies of its texts, so the parser is free for the next text.
-  record_parsers().give_back(std::move(parser));
+  // The record holds copies of its texts, so the parser is free for the next text; one whose
+  // first allocation failed is not kept.
+  if (parser.max_depth() == kMaxNestingDepth) record_parsers().give_back(std::move(parser));
   return record;
 }
 
