@@ -21,6 +21,7 @@ using VoidResult = Result<void, BindingError>;
 /// Adds `names` (texts) to `into`'s names and gives the index that each became.
 template <class Names>
 std::vector<uint32_t> add_names(const Names& names, SourceMap& into) {
+  into.reserve_tables(0, names.size());
   std::vector<uint32_t> name_table;
   name_table.reserve(names.size());
   for (const auto& name : names) name_table.push_back(into.add_name(name));
