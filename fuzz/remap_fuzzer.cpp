@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "map_invariants.h"
+#include "zenvora/formats/map_document.h"
 #include "zenvora/sourcemap/vlq_writer.h"
-#include "zenvora/tree/map_document.h"
 #include "zenvora/tree/output_json.h"
 #include "zenvora/tree/trace_tree.h"
 
@@ -99,7 +99,7 @@ void check_result(zenvora::tree::RemapResult& result) {
                 mappings.find_first_not_of(';', expected.size()) == std::string::npos,
             "the mappings text differs from the one written line by line");
   }
-  const std::string json = zenvora::tree::to_json(zenvora::tree::own_texts(result, mappings), true);
+  const std::string json = zenvora::tree::result_json(zenvora::tree::own_texts(result, mappings), true);
   simdjson::dom::parser parser;
   simdjson::dom::element document;
   require(parser.parse(json).get(document) == simdjson::SUCCESS, "the document is not JSON");
@@ -113,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto texts =
       split_texts(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
-  std::vector<std::unique_ptr<zenvora::tree::MapDocument>> documents;
+  std::vector<std::unique_ptr<zenvora::formats::MapDocument>> documents;
   for (std::string_view text : texts) {
-    auto read = zenvora::tree::MapDocument::read(text);
+    auto read = zenvora::formats::MapDocument::read(text);
     if (!read) {
       require(read.error().is_out_of_memory() || !read.error().reason().empty(),
               "a failed read without a message");

@@ -2,12 +2,15 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "parser_shelf.h"
 #include "record_fields.h"
 
 namespace zenvora::formats {
@@ -19,26 +22,28 @@ static_assert(kJsonPadding >= simdjson::SIMDJSON_PADDING,
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
-// Texts up to this size share a parser's buffers; after a larger one the thread's parser is
-// replaced, so that no pool thread holds memory sized to the largest text it ever read. The
-// buffers take about twice the text's size; a fresh parser costs a few allocations, little
-// beside reading a text this large.
+// Texts up to this size share a parser's buffers; a parser grown past it by a larger one is let
+// go, so that no kept parser holds memory sized to the largest text ever read. The buffers take
+// about twice the text's size; a fresh parser costs a few allocations, little beside reading a
+// text this large.
 constexpr std::size_t kLargestKeptCapacity = std::size_t{4} << 20;
 
 simdjson::dom::parser fresh_parser() {
   simdjson::dom::parser fresh;
-  // Should this fail, the depth check of read_record_fast declines every text.
+  // Should this fail, the depth check of read_with declines every text.
   [[maybe_unused]] const simdjson::error_code allocated =
       fresh.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, kMaxNestingDepth);
   return fresh;
 }
 
-// One parser per thread: records are read in parallel on pool threads, and a parser keeps its
-// buffers between texts. simdjson counts an object's keys as one level more than our rule, so
-// its limit turns away a few texts that we accept; those are read by the exact reader instead.
-simdjson::dom::parser& thread_parser() {
-  thread_local simdjson::dom::parser parser = fresh_parser();
-  return parser;
+// About one parser per thread: records are read in parallel on pool threads, and a parser keeps
+// its buffers between texts. simdjson counts an object's keys as one level more than our rule,
+// so its limit turns away a few texts that we accept; those are read by the exact reader instead.
+ParserShelf& record_parsers() {
+  // Never destroyed: pool threads may still hand parsers back while the process exits.
+  static auto* shelf =
+      new ParserShelf(std::max(4U, std::thread::hardware_concurrency() + 1), kLargestKeptCapacity);
+  return *shelf;
 }
 
 bool read_into(element value, std::string& out) {
@@ -131,10 +136,12 @@ std::optional<VlqMap> read_with(simdjson::dom::parser& parser, const char* data,
 }  // namespace
 
 std::optional<VlqMap> read_record_fast(const char* data, std::size_t length, std::size_t capacity) {
-  simdjson::dom::parser& parser = thread_parser();
+  std::optional<simdjson::dom::parser> kept = record_parsers().take(length);
+  simdjson::dom::parser parser = kept ? std::move(*kept) : fresh_parser();
   std::optional<VlqMap> record = read_with(parser, data, length, capacity);
-  // The record holds copies of its texts, so the parser's buffers are free to go.
-  if (parser.capacity() > kLargestKeptCapacity) parser = fresh_parser();
+  // The record holds copies of its texts, so the parser is free for the next text; one whose
+  // first allocation failed is not kept.
+  if (parser.max_depth() == kMaxNestingDepth) record_parsers().give_back(std::move(parser));
   return record;
 }
 

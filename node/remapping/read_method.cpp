@@ -12,12 +12,12 @@ namespace zenvora::remapping {
 namespace {
 
 void finalize_document(napi_env env, void* data, void* /*hint*/) {
-  auto* document = static_cast<tree::MapDocument*>(data);
+  auto* document = static_cast<formats::MapDocument*>(data);
   if (!document->is_released()) forget_document_memory(env, *document);
   delete document;
 }
 
-napi_value group_value(napi_env env, const tree::SourceGroup& group) {
+napi_value group_value(napi_env env, const formats::SourceGroup& group) {
   napi_value sources = nullable_strings(env, group.sources);
   if (sources == nullptr) return nullptr;
   return make_array(env, {optional_string(env, group.source_root), sources});
@@ -99,13 +99,13 @@ napi_value read_method(napi_env env, napi_callback_info info) {
     auto text = read_utf8(env, argument, simdjson::SIMDJSON_PADDING, "the map");
     if (!text) return nullptr;
     auto read =
-        tree::MapDocument::read(std::string_view(text->bytes.get(), text->size), text->capacity);
+        formats::MapDocument::read(std::string_view(text->bytes.get(), text->size), text->capacity);
     if (!read) {
       if (read.error().is_out_of_memory()) return throw_out_of_memory(env);
       return throw_message(env, read.error().reason());
     }
     text.reset();
-    std::unique_ptr<tree::MapDocument> document = std::move(read).value();
+    std::unique_ptr<formats::MapDocument> document = std::move(read).value();
     if ((contents || mappings) && document->is_index_map()) {
       return throw_message(env, "an index map takes no contents or mappings apart");
     }
@@ -125,7 +125,7 @@ napi_value read_method(napi_env env, napi_callback_info info) {
                "making an external value")) {
       return nullptr;
     }
-    tree::MapDocument* held = document.release();
+    formats::MapDocument* held = document.release();
     // Reported from now until the document is released, by trace, release or the finalizer.
     int64_t unused = 0;
     napi_adjust_external_memory(env, static_cast<int64_t>(held->memory_size()), &unused);
@@ -136,12 +136,12 @@ napi_value read_method(napi_env env, napi_callback_info info) {
   });
 }
 
-void forget_document_memory(napi_env env, const tree::MapDocument& document) {
+void forget_document_memory(napi_env env, const formats::MapDocument& document) {
   int64_t unused = 0;
   napi_adjust_external_memory(env, -static_cast<int64_t>(document.memory_size()), &unused);
 }
 
-void release_document(napi_env env, tree::MapDocument& document) {
+void release_document(napi_env env, formats::MapDocument& document) {
   if (document.is_released()) return;
   forget_document_memory(env, document);
   document.release();
@@ -169,7 +169,7 @@ napi_value release_method(napi_env env, napi_callback_info info) {
           napi_get_value_external(env, value, &data) != napi_ok) {
         continue;
       }
-      release_document(env, *static_cast<tree::MapDocument*>(data));
+      release_document(env, *static_cast<formats::MapDocument*>(data));
     }
     napi_value undefined = nullptr;
     napi_get_undefined(env, &undefined);
@@ -177,7 +177,7 @@ napi_value release_method(napi_env env, napi_callback_info info) {
   });
 }
 
-tree::MapDocument* document_of(napi_env env, napi_value value) {
+formats::MapDocument* document_of(napi_env env, napi_value value) {
   bool tagged = false;
   if (napi_check_object_type_tag(env, value, &kDocumentTag, &tagged) != napi_ok || !tagged) {
     throw_message(env, "a tree map is not a document made by read");
@@ -187,7 +187,7 @@ tree::MapDocument* document_of(napi_env env, napi_value value) {
   if (failed(env, napi_get_value_external(env, value, &data), "reading an external value")) {
     return nullptr;
   }
-  auto* document = static_cast<tree::MapDocument*>(data);
+  auto* document = static_cast<formats::MapDocument*>(data);
   if (document->is_released()) {
     throw_message(env, "a tree map was traced before: read it again");
     return nullptr;

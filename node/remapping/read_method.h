@@ -2,7 +2,7 @@
 
 #include <node_api.h>
 
-#include "zenvora/tree/map_document.h"
+#include "zenvora/formats/map_document.h"
 
 namespace zenvora::remapping {
 
@@ -16,14 +16,14 @@ napi_value read_method(napi_env env, napi_callback_info info);
 
 /// The document behind an external made by `read` and not yet traced, or nullptr (with an
 /// exception pending).
-tree::MapDocument* document_of(napi_env env, napi_value value);
+formats::MapDocument* document_of(napi_env env, napi_value value);
 
 /// Takes a document's memory back from the garbage collector's account.
-void forget_document_memory(napi_env env, const tree::MapDocument& document);
+void forget_document_memory(napi_env env, const formats::MapDocument& document);
 
 /// Releases `document` now, with its memory taken back from the account, unless it was
 /// released before.
-void release_document(napi_env env, tree::MapDocument& document);
+void release_document(napi_env env, formats::MapDocument& document);
 
 /// `release(documents)`: releases every document made by `read` in the array that is not
 /// released yet, as a walk that fails does with what it has read.

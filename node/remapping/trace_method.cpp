@@ -281,7 +281,7 @@ napi_value json_method(napi_env env, napi_callback_info info) {
     napi_value json = nullptr;
     if (failed(env,
                binding::create_string_taking(
-                   env, tree::to_json(**static_cast<SharedTexts*>(data), with_contents), &json),
+                   env, tree::result_json(**static_cast<SharedTexts*>(data), with_contents), &json),
                "making a string")) {
       return nullptr;
     }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +13,7 @@
 #include "zenvora/sourcemap/compose.h"
 #include "zenvora/sourcemap/json_piece_writer.h"
 #include "zenvora/sourcemap/json_writer.h"
+#include "zenvora/sourcemap/shelf.h"
 #include "zenvora/sourcemap/vlq_piece_reader.h"
 #include "zenvora/sourcemap/vlq_reader.h"
 #include "zenvora/sourcemap/vlq_writer.h"
@@ -49,31 +50,24 @@ std::size_t piece_count(std::size_t amount, std::size_t per_piece, std::size_t m
 constexpr std::size_t kKeptBufferBytes = std::size_t{64} << 20;
 constexpr std::size_t kKeptBufferSets = 2;
 
-class BufferShelf {
- public:
-  sourcemap::VlqPieceBuffers take() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (shelf_.empty()) return {};
-    sourcemap::VlqPieceBuffers buffers = std::move(shelf_.back());
-    shelf_.pop_back();
-    return buffers;
+struct BufferBytes {
+  std::size_t operator()(const sourcemap::VlqPieceBuffers& buffers) const noexcept {
+    return buffers.capacity_bytes();
   }
-
-  void give_back(sourcemap::VlqPieceBuffers buffers) {
-    buffers.release_beyond(kKeptBufferBytes);
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (shelf_.size() < kKeptBufferSets) shelf_.push_back(std::move(buffers));
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<sourcemap::VlqPieceBuffers> shelf_;
 };
 
-BufferShelf& buffer_shelf() {
+sourcemap::Shelf<sourcemap::VlqPieceBuffers, BufferBytes>& buffer_shelf() {
   // Never destroyed: pool threads may still hand buffers back while the process exits.
-  static auto* shelf = new BufferShelf;
+  static auto* shelf = new sourcemap::Shelf<sourcemap::VlqPieceBuffers, BufferBytes>(
+      kKeptBufferSets, kKeptBufferBytes);
   return *shelf;
+}
+
+/// The largest set of kept buffers, or a new one.
+sourcemap::VlqPieceBuffers kept_buffers() {
+  std::optional<sourcemap::VlqPieceBuffers> kept = buffer_shelf().take(SIZE_MAX);
+  if (kept) return std::move(*kept);
+  return {};
 }
 
 /// The texts of `pieces`, joined into one text; each piece is copied on the pool.
@@ -95,6 +89,14 @@ std::size_t document_text_bytes(const sourcemap::EncodedMap& encoded) noexcept {
     for (const std::string& text : *list) bytes += text.size();
   }
   return bytes;
+}
+
+/// Runs `reader`'s steps: its pieces decoded and placed on the pool, the rest read by finish().
+sourcemap::Status decode_pieces(sourcemap::VlqPieceReader& reader) {
+  parallel_for_index(reader.piece_count(), [&reader](std::size_t i) { reader.decode(i); });
+  reader.assemble();
+  parallel_for_index(reader.placed_count(), [&reader](std::size_t i) { reader.place(i); });
+  return reader.finish();
 }
 
 /// Moves `view`'s movable contents into `map`, which has read the view without them, as the
@@ -124,16 +126,12 @@ sourcemap::Status read_view(SourceMap& map, const VlqMapView& view) {
     return sourcemap::add_vlq_map(map, view.mappings, view.sources, contents, view.names,
                                   line_offset, column_offset);
   }
-  sourcemap::VlqPieceBuffers buffers = buffer_shelf().take();
+  sourcemap::VlqPieceBuffers buffers = kept_buffers();
   auto started =
       sourcemap::VlqPieceReader::start(map, view.mappings, view.sources, contents, view.names,
                                        line_offset, column_offset, pieces, &buffers);
   if (!started.ok()) return std::move(started).error();
-  sourcemap::VlqPieceReader& reader = started.value();
-  parallel_for_index(reader.piece_count(), [&reader](std::size_t i) { reader.decode(i); });
-  reader.assemble();
-  parallel_for_index(reader.placed_count(), [&reader](std::size_t i) { reader.place(i); });
-  sourcemap::Status status = reader.finish();
+  sourcemap::Status status = decode_pieces(started.value());
   buffer_shelf().give_back(std::move(buffers));
   return status;
 }
@@ -144,6 +142,19 @@ sourcemap::Status read_map(SourceMap& map, const VlqMapView& view) {
   ZV_TRY(read_view(map, view));
   if (view.movable_contents == nullptr) return {};
   return take_contents(map, view);
+}
+
+sourcemap::Status read_mappings(SourceMap& map, std::string_view mappings, std::size_t source_count,
+                                std::vector<uint32_t> names) {
+  const std::size_t pieces = piece_count(mappings.size(), kPieceBytes, kPoolMinimumBytes);
+  if (pieces == 1)
+    return sourcemap::add_vlq_mappings(map, mappings, source_count, std::move(names));
+  sourcemap::VlqPieceBuffers buffers = kept_buffers();
+  sourcemap::VlqPieceReader reader = sourcemap::VlqPieceReader::start_mappings(
+      map, mappings, source_count, std::move(names), pieces, &buffers);
+  sourcemap::Status status = decode_pieces(reader);
+  buffer_shelf().give_back(std::move(buffers));
+  return status;
 }
 
 sourcemap::Status remap_link(SourceMap& map, SourceMap& previous,

@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
-#include "closest_entry.h"
 #include "remap_ranges.h"
 #include "table_import.h"
 #include "zenvora/sourcemap/chain_tables.h"
+#include "zenvora/sourcemap/closest_entry.h"
 #include "zenvora/sourcemap/result.h"
 
 namespace zenvora::sourcemap {

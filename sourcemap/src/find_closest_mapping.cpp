@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "closest_entry.h"
+#include "zenvora/sourcemap/closest_entry.h"
 #include "zenvora/sourcemap/find_closest_mapping.h"
 
 namespace zenvora::sourcemap {
@@ -19,10 +19,15 @@ std::size_t lower_bound_between(std::span<const Mapping> entries, std::size_t be
   return static_cast<std::size_t>(found - entries.begin());
 }
 
-/// The first position whose entry's column is not below `column`, found from `hint` outwards
-/// in steps that double.
-std::size_t gallop_lower_bound(std::span<const Mapping> entries, uint32_t column,
-                               std::size_t hint) noexcept {
+}  // namespace
+
+std::size_t first_not_below(std::span<const Mapping> entries, uint32_t column) noexcept {
+  return lower_bound_between(entries, 0, entries.size(), column);
+}
+
+// Out from `hint` in steps that double, then a bisection of the last step.
+std::size_t first_not_below(std::span<const Mapping> entries, uint32_t column,
+                            std::size_t hint) noexcept {
   const std::size_t count = entries.size();
   if (entries[hint].generated_column < column) {
     std::size_t below = hint;  // an entry known to be below `column`
@@ -48,8 +53,6 @@ std::size_t gallop_lower_bound(std::span<const Mapping> entries, uint32_t column
   return 0;
 }
 
-}  // namespace
-
 std::size_t by_binary_search(std::span<const Mapping> entries, uint32_t column) noexcept {
   const std::size_t count = entries.size();
   // This exact probe order decides which of several entries at `column` is chosen.
@@ -73,16 +76,14 @@ std::size_t by_binary_search(std::span<const Mapping> entries, uint32_t column) 
 std::size_t by_galloping(std::span<const Mapping> entries, uint32_t column,
                          std::size_t hint) noexcept {
   const std::size_t count = entries.size();
-  const std::size_t first_not_below =
-      gallop_lower_bound(entries, column, std::min(hint, count - 1));
-  if (first_not_below < count && entries[first_not_below].generated_column == column) {
+  const std::size_t at = first_not_below(entries, column, std::min(hint, count - 1));
+  if (at < count && entries[at].generated_column == column) {
     // One entry at the column is the one the binary search finds; among several, its probe
     // order decides, and only the search itself can tell.
-    const bool tie =
-        first_not_below + 1 < count && entries[first_not_below + 1].generated_column == column;
-    return tie ? by_binary_search(entries, column) : first_not_below;
+    const bool tie = at + 1 < count && entries[at + 1].generated_column == column;
+    return tie ? by_binary_search(entries, column) : at;
   }
-  return first_not_below == 0 ? 0 : first_not_below - 1;
+  return at == 0 ? 0 : at - 1;
 }
 
 }  // namespace closest

@@ -20,13 +20,24 @@ constexpr std::string_view kSourcesKey = R"(,"sources":)";
 constexpr std::string_view kSourcesContentKey = R"(,"sourcesContent":)";
 constexpr std::string_view kDocumentEnd = R"(,"file":null})";
 
-void append_json_array(const std::vector<std::string>& texts, std::string& out) {
+void append_text_or_null(const std::string& text, std::string& out) {
+  append_json_string(text, out);
+}
+
+void append_text_or_null(const std::optional<std::string>& text, std::string& out) {
+  if (text) {
+    append_json_string(*text, out);
+  } else {
+    out += "null";
+  }
+}
+
+template <class Text>
+void append_array(std::span<const Text> texts, std::string& out) {
   out += '[';
-  bool first = true;
-  for (const std::string& text : texts) {
-    if (!first) out += ',';
-    first = false;
-    append_json_string(text, out);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += ',';
+    append_text_or_null(texts[i], out);
   }
   out += ']';
 }
@@ -79,17 +90,25 @@ void append_json_string(std::string_view text, std::string& out) {
   out.resize(static_cast<std::size_t>(cursor - out.data()));
 }
 
+void append_json_string_array(std::span<const std::string> texts, std::string& out) {
+  append_array(texts, out);
+}
+
+void append_json_string_array(std::span<const std::optional<std::string>> texts, std::string& out) {
+  append_array(texts, out);
+}
+
 std::string to_json(const EncodedMap& encoded) {
   std::string document;
   document.reserve(document_size_estimate(encoded));
   document += kDocumentStart;
   append_json_string(encoded.mappings, document);
   document += kNamesKey;
-  append_json_array(encoded.names, document);
+  append_json_string_array(encoded.names, document);
   document += kSourcesKey;
-  append_json_array(encoded.sources, document);
+  append_json_string_array(encoded.sources, document);
   document += kSourcesContentKey;
-  append_json_array(encoded.sources_content, document);
+  append_json_string_array(encoded.sources_content, document);
   document += kDocumentEnd;
   return document;
 }

@@ -23,7 +23,8 @@ uint32_t StringTableIndex::hash_of(std::string_view text) const noexcept {
   return static_cast<uint32_t>(quick_hash_ != nullptr ? quick_hash_(text) : text_hash(text));
 }
 
-uint32_t StringTableIndex::find_or_append(std::vector<std::string>& table, std::string_view text) {
+template <class Table>
+uint32_t StringTableIndex::find_or_append(Table& table, std::string_view text) {
   const Found found = slot_for(table, text);
   if (slots_[found.slot].position_plus_one != 0) return slots_[found.slot].position_plus_one - 1;
   table.emplace_back(text);
@@ -40,14 +41,15 @@ uint32_t StringTableIndex::find_or_append_owned(std::vector<std::string>& table,
 
 // The slot holding the first entry equal to `text`, or the empty slot where it would go; the
 // index is brought up to date and given room for one more entry first, so the slot stays valid.
-StringTableIndex::Found StringTableIndex::slot_for(const std::vector<std::string>& table,
-                                                   std::string_view text) {
+template <class Table>
+StringTableIndex::Found StringTableIndex::slot_for(const Table& table, std::string_view text) {
   catch_up(table);
   make_room_for_one();
   return find_slot(table, text);
 }
 
-uint32_t StringTableIndex::index_last(const std::vector<std::string>& table, Found found) {
+template <class Table>
+uint32_t StringTableIndex::index_last(const Table& table, Found found) {
   occupy(found.slot, table.size() - 1, found.hash);
   indexed_count_ = table.size();
   return static_cast<uint32_t>(table.size() - 1);
@@ -55,8 +57,8 @@ uint32_t StringTableIndex::index_last(const std::vector<std::string>& table, Fou
 
 // The probe for `text` with the hash in use; a long one switches to the keyed hash first and
 // probes again, so that the slot and hash returned are those of the hash now in use.
-StringTableIndex::Found StringTableIndex::find_slot(const std::vector<std::string>& table,
-                                                    std::string_view text) {
+template <class Table>
+StringTableIndex::Found StringTableIndex::find_slot(const Table& table, std::string_view text) {
   std::size_t steps = 0;
   uint32_t hash = hash_of(text);
   std::size_t slot = probe(table, text, hash, steps);
@@ -70,7 +72,8 @@ StringTableIndex::Found StringTableIndex::find_slot(const std::vector<std::strin
 
 // Every indexed entry hashed again under the keyed hash, in slots of the same number; which
 // entries are indexed (the first of equal ones) stays as it was.
-void StringTableIndex::switch_to_keyed_hash(const std::vector<std::string>& table) {
+template <class Table>
+void StringTableIndex::switch_to_keyed_hash(const Table& table) {
   quick_hash_ = nullptr;
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.size(), Slot{});
@@ -84,7 +87,8 @@ void StringTableIndex::switch_to_keyed_hash(const std::vector<std::string>& tabl
   }
 }
 
-void StringTableIndex::catch_up(const std::vector<std::string>& table) {
+template <class Table>
+void StringTableIndex::catch_up(const Table& table) {
   // A shrunk list, or an index whose slots were moved away, no longer describes the list.
   if (table.size() < indexed_count_ || (indexed_count_ > 0 && slots_.empty())) {
     slots_.clear();
@@ -92,7 +96,7 @@ void StringTableIndex::catch_up(const std::vector<std::string>& table) {
     indexed_count_ = 0;
   }
   while (indexed_count_ < table.size()) {
-    const std::string& text = table[indexed_count_];
+    const auto& text = table[indexed_count_];
     make_room_for_one();
     const Found found = find_slot(table, text);
     // An equal entry already indexed sits earlier in the list, and a scan would stop there.
@@ -126,8 +130,9 @@ void StringTableIndex::rehash(std::size_t slot_count) {
   }
 }
 
-std::size_t StringTableIndex::probe(const std::vector<std::string>& table, std::string_view text,
-                                    uint32_t hash, std::size_t& steps) const {
+template <class Table>
+std::size_t StringTableIndex::probe(const Table& table, std::string_view text, uint32_t hash,
+                                    std::size_t& steps) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = hash & mask;
   for (steps = 0;; ++steps) {
@@ -142,5 +147,9 @@ void StringTableIndex::occupy(std::size_t slot, std::size_t position, uint32_t h
   slots_[slot] = Slot{static_cast<uint32_t>(position + 1), hash};
   ++used_slots_;
 }
+
+template uint32_t StringTableIndex::find_or_append(std::vector<std::string>&, std::string_view);
+template uint32_t StringTableIndex::find_or_append(std::vector<std::string_view>&,
+                                                   std::string_view);
 
 }  // namespace zenvora::sourcemap

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "zenvora/sourcemap/error.h"
@@ -17,6 +19,16 @@ struct ImportedTables {
   std::vector<uint32_t> sources;
   std::vector<uint32_t> names;
 };
+
+/// The tables of a text read alone, into a map whose tables its caller fills: each of the
+/// `source_count` sources stays the index it is, and the names translate as `names` says.
+inline ImportedTables tables_as_given(std::size_t source_count, std::vector<uint32_t> names) {
+  ImportedTables tables;
+  tables.sources.resize(source_count);
+  std::iota(tables.sources.begin(), tables.sources.end(), uint32_t{0});
+  tables.names = std::move(names);
+  return tables;
+}
 
 /// Adds `sources` and `names` (lists of texts) to `map`, then sets the content of each of the
 /// first min(contents, sources) sources on the source it became; contents past the sources have

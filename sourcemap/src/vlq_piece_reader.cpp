@@ -248,8 +248,20 @@ Result<VlqPieceReader, SourceMapError> VlqPieceReader::start(
     SourceMap& map, std::string_view mappings, std::vector<std::string_view> sources,
     std::vector<std::string_view> sources_content, std::vector<std::string_view> names,
     int64_t line_offset, int64_t column_offset, std::size_t pieces, VlqPieceBuffers* buffers) {
-  auto state = std::make_unique<State>();
   ZV_ASSIGN_OR_RETURN(ImportedTables tables, import_tables(map, sources, sources_content, names));
+  return cut(map, mappings, std::move(tables), line_offset, column_offset, pieces, buffers);
+}
+
+VlqPieceReader VlqPieceReader::start_mappings(SourceMap& map, std::string_view mappings,
+                                              std::size_t source_count, std::vector<uint32_t> names,
+                                              std::size_t pieces, VlqPieceBuffers* buffers) {
+  return cut(map, mappings, tables_as_given(source_count, std::move(names)), 0, 0, pieces, buffers);
+}
+
+VlqPieceReader VlqPieceReader::cut(SourceMap& map, std::string_view mappings, ImportedTables tables,
+                                   int64_t line_offset, int64_t column_offset, std::size_t pieces,
+                                   VlqPieceBuffers* buffers) {
+  auto state = std::make_unique<State>();
   state->map = &map;
   state->text = mappings;
   state->tables = std::move(tables);

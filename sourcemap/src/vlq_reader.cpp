@@ -156,4 +156,10 @@ Status add_vlq_map(SourceMap& map, std::string_view mappings, std::vector<std::s
   return reading::read_mappings_from(map, mappings, tables, start, column_offset);
 }
 
+Status add_vlq_mappings(SourceMap& map, std::string_view mappings, std::size_t source_count,
+                        std::vector<uint32_t> names) {
+  const ImportedTables tables = tables_as_given(source_count, std::move(names));
+  return reading::read_mappings_from(map, mappings, tables, reading::TextPoint{}, 0);
+}
+
 }  // namespace zenvora::sourcemap

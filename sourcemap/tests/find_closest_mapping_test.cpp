@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "zenvora/sourcemap/closest_entry.h"
 #include "zenvora/sourcemap/find_closest_mapping.h"
 
 namespace zenvora::sourcemap {
@@ -95,6 +97,23 @@ TEST(FindClosestMapping, SortsTheLineItLooksUpOnce) {
   EXPECT_EQ(looked_up[2].generated_column, 9u);
   EXPECT_EQ(map.mapping_lines.last_column(0), 5u);
   EXPECT_FALSE(map.mapping_lines.is_sorted(1)) << "other lines stay as they are";
+}
+
+// The galloping search the engine and the tree share finds what bisection finds from any start.
+TEST(FirstNotBelow, GallopingFromAnyPositionFindsWhatBisectionFinds) {
+  const std::vector<uint32_t> columns = {0, 2, 2, 2, 5, 9, 9, 14, 20, 21, 22, 40};
+  SourceMap map = map_with_line(columns);
+  const std::span<const Mapping> entries = map.mapping_lines.entries(0);
+  for (uint32_t column = 0; column <= 41; ++column) {
+    const std::size_t expected = closest::first_not_below(entries, column);
+    ASSERT_EQ(expected,
+              static_cast<std::size_t>(std::lower_bound(columns.begin(), columns.end(), column) -
+                                       columns.begin()));
+    for (std::size_t hint = 0; hint < entries.size(); ++hint) {
+      ASSERT_EQ(closest::first_not_below(entries, column, hint), expected)
+          << "column " << column << " from " << hint;
+    }
+  }
 }
 
 }  // namespace

@@ -128,6 +128,17 @@ Status read_in_pieces(SourceMap& map, std::string_view text, const SourceMap& ta
   return pieces_reader.finish();
 }
 
+/// Reads `text` alone with the piece reader, doing the pieces in a random order.
+Status read_mappings_in_pieces(SourceMap& map, std::string_view text, std::size_t source_count,
+                               const std::vector<uint32_t>& names, std::size_t pieces,
+                               RandomMaps& random) {
+  VlqPieceReader reader = VlqPieceReader::start_mappings(map, text, source_count, names, pieces);
+  for (std::size_t piece : random.order(reader.piece_count())) reader.decode(piece);
+  reader.assemble();
+  for (std::size_t piece : random.order(reader.placed_count())) reader.place(piece);
+  return reader.finish();
+}
+
 TEST(VlqPieceReader, ReadsExactlyAsTheSequentialReader) {
   for (uint32_t seed = 1; seed <= 400; ++seed) {
     SCOPED_TRACE(seed);
@@ -159,6 +170,22 @@ TEST(VlqPieceReader, ReadsExactlyAsTheSequentialReader) {
           read_in_pieces(actual, text, tables, line_offset, column_offset, pieces, random);
       expect_same_status(status, sequential);
       expect_same_maps(actual, expected);
+    }
+
+    // The text alone, its name indices translated backwards.
+    std::vector<uint32_t> names(tables.names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+      names[i] = static_cast<uint32_t>(names.size() - 1 - i);
+    SourceMap expected_alone;
+    const Status sequential_alone =
+        add_vlq_mappings(expected_alone, text, tables.sources.size(), names);
+    for (const std::size_t pieces : {std::size_t{2}, std::size_t{7}, text.size()}) {
+      SCOPED_TRACE(pieces);
+      SourceMap actual;
+      const Status status =
+          read_mappings_in_pieces(actual, text, tables.sources.size(), names, pieces, random);
+      expect_same_status(status, sequential_alone);
+      expect_same_maps(actual, expected_alone);
     }
   }
 }

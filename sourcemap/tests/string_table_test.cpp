@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zenvora::sourcemap {
@@ -12,40 +14,49 @@ namespace {
 using Texts = std::vector<std::string>;
 
 /// What a scan of `table` from index 0 returns, or the table's size when nothing matches.
-std::size_t scan(const Texts& table, const std::string& text) {
+template <class Table>
+std::size_t scan(const Table& table, std::string_view text) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (table[i] == text) return i;
   }
   return table.size();
 }
 
-TEST(StringTableIndex, AgreesWithAScanUnderAppendsByOtherCodeAndShrinking) {
+/// A list of owned texts, or of views of texts that `store` keeps alive.
+template <class Table>
+void agrees_with_a_scan() {
   std::mt19937 random(20240521);
   // Short texts over a small alphabet repeat often, and the empty text is among them.
-  auto random_text = [&random] {
-    std::string text(random() % 4, 'a');
-    for (char& c : text) c = static_cast<char>('a' + random() % 4);
-    return text;
+  std::vector<std::unique_ptr<std::string>> store;
+  auto random_text = [&random, &store] {
+    auto text = std::make_unique<std::string>(random() % 4, 'a');
+    for (char& c : *text) c = static_cast<char>('a' + random() % 4);
+    return std::string_view(*store.emplace_back(std::move(text)));
   };
 
   StringTableIndex index;
-  Texts table;
+  Table table;
   for (int step = 0; step < 20000; ++step) {
     const auto action = static_cast<unsigned>(random() % 10);
     if (action >= 7 && action < 9) {
       // Other code may append duplicates; a scan still finds the earliest.
-      table.push_back(random_text());
+      table.emplace_back(random_text());
       continue;
     }
     // A shrunk list is looked up before it grows again.
     if (action == 9 && !table.empty()) table.resize(random() % table.size());
-    const std::string text = random_text();
+    const std::string_view text = random_text();
     const std::size_t expected = scan(table, text);
     const std::size_t size_before = table.size();
     ASSERT_EQ(index.find_or_append(table, text), expected) << "step " << step;
     ASSERT_EQ(table.size(), expected == size_before ? size_before + 1 : size_before);
     ASSERT_EQ(table[expected], text);
   }
+}
+
+TEST(StringTableIndex, AgreesWithAScanUnderAppendsByOtherCodeAndShrinking) {
+  agrees_with_a_scan<Texts>();
+  agrees_with_a_scan<std::vector<std::string_view>>();
 }
 
 TEST(StringTableIndex, FindsEveryOneOfManyDistinctTexts) {

@@ -200,5 +200,39 @@ TEST(AddVlqMap, KeepsTablesAfterAFaultInTheText) {
   EXPECT_EQ(describe_lines(map), "[0(0,0,0)]");
 }
 
+// The text alone: sources are slots that no path rule may merge, names what the caller made them.
+TEST(AddVlqMappings, KeepsSourceIndicesTranslatesNamesAndLeavesTheTables) {
+  SourceMap map;
+  map.add_name("x");
+  map.add_name("y");
+  ASSERT_TRUE(add_vlq_mappings(map, "AAAAC,ACAAD;ACAA", 3, {1, 0}).ok());
+  EXPECT_TRUE(map.sources.empty());
+  EXPECT_EQ(map.names, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(describe_lines(map), "[0(0,0,0,0),0(1,0,0,1)][0(2,0,0)]");
+}
+
+TEST(AddVlqMappings, FaultsAnIndexPastTheCountsGiven) {
+  struct Case {
+    std::string_view text;
+    std::size_t sources;
+    std::vector<uint32_t> names;
+    SourceMapErrorKind fault;
+    std::string_view kept;
+  };
+  const Case cases[] = {
+      {"AAAA,ACAA", 1, {}, SourceMapErrorKind::SourceIndexOutOfRange, "[0(0,0,0)]"},
+      {"AAAA,AAAAC", 1, {7}, SourceMapErrorKind::NameIndexOutOfRange, "[0(0,0,0)]"},
+      {"AAAAA", 0, {}, SourceMapErrorKind::SourceIndexOutOfRange, ""},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.text);
+    SourceMap map;
+    const Status status = add_vlq_mappings(map, one.text, one.sources, one.names);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().kind, one.fault);
+    EXPECT_EQ(describe_lines(map), one.kept);
+  }
+}
+
 }  // namespace
 }  // namespace zenvora::sourcemap

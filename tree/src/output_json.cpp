@@ -6,33 +6,9 @@
 #include "zenvora/sourcemap/json_writer.h"
 
 namespace zenvora::tree {
-namespace {
 
 using sourcemap::append_json_string;
-
-void append_strings(const std::vector<std::string>& texts, std::string& out) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    append_json_string(texts[i], out);
-  }
-  out.push_back(']');
-}
-
-void append_contents(const std::vector<std::optional<std::string>>& texts, std::string& out) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    if (texts[i]) {
-      append_json_string(*texts[i], out);
-    } else {
-      out.append("null");
-    }
-  }
-  out.push_back(']');
-}
-
-}  // namespace
+using sourcemap::append_json_string_array;
 
 std::string mappings_text(RemapResult& result) {
   std::string stored = parallel::write_mappings(result.lines);
@@ -85,7 +61,7 @@ OutputTexts own_texts(const RemapResult& result, std::string mappings) {
   return texts;
 }
 
-std::string to_json(const OutputTexts& texts, bool with_contents) {
+std::string result_json(const OutputTexts& texts, bool with_contents) {
   std::size_t estimate = texts.byte_size() + 128 + 4 * (texts.names.size() + texts.sources.size());
   std::string out;
   // Escapes add little to real texts; one reservation nearly always holds the whole document.
@@ -99,17 +75,17 @@ std::string to_json(const OutputTexts& texts, bool with_contents) {
   out.append(R"("mappings":)");
   append_json_string(*texts.mappings, out);
   out.append(R"(,"names":)");
-  append_strings(texts.names, out);
+  append_json_string_array(texts.names, out);
   out.append(R"(,"ignoreList":[)");
   for (std::size_t i = 0; i < texts.ignore_list.size(); ++i) {
     if (i > 0) out.push_back(',');
     out.append(std::to_string(texts.ignore_list[i]));
   }
   out.append(R"(],"sources":)");
-  append_strings(texts.sources, out);
+  append_json_string_array(texts.sources, out);
   if (with_contents) {
     out.append(R"(,"sourcesContent":)");
-    append_contents(texts.contents, out);
+    append_json_string_array(texts.contents, out);
   }
   out.push_back('}');
   return out;

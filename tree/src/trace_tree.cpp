@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <span>
-#include <unordered_map>
 #include <utility>
 
 #include "zenvora/parallel/out_of_memory.h"
 #include "zenvora/parallel/thread_pool.h"
+#include "zenvora/sourcemap/closest_entry.h"
 #include "zenvora/sourcemap/result.h"
-#include "zenvora/sourcemap/text_hash.h"
+#include "zenvora/sourcemap/string_table.h"
 
 namespace zenvora::tree {
 namespace {
@@ -56,40 +56,20 @@ struct Piece {
 /// little further right, starts from there.
 struct LookupMemo {
   uint32_t line = UINT32_MAX;
-  uint32_t column = 0;
   std::size_t position = 0;
 };
 
-/// The first position of a sorted line whose column is not before `column`, found by galloping
-/// forward from the memo's position when the lookup continues the last one, else by bisection.
-std::size_t first_not_before(std::span<const Mapping> line, uint32_t line_number, uint32_t column,
-                             LookupMemo& memo) {
-  const auto before = [](const Mapping& entry, uint32_t wanted) {
-    return entry.generated_column < wanted;
-  };
-  std::size_t low = 0;
-  std::size_t high = line.size();
-  if (memo.line == line_number && column >= memo.column) {
-    low = memo.position;
-    std::size_t step = 1;
-    while (low + step < line.size() && line[low + step].generated_column < column) {
-      low += step;
-      step *= 2;
-    }
-    high = std::min(line.size(), low + step + 1);
-  }
-  const auto found =
-      std::lower_bound(line.begin() + static_cast<std::ptrdiff_t>(low),
-                       line.begin() + static_cast<std::ptrdiff_t>(high), column, before);
-  memo = {line_number, column, static_cast<std::size_t>(found - line.begin())};
-  return memo.position;
-}
-
 /// The segment a lookup of `column` finds on a sorted line: the first one at the column, else
-/// the last one before it; nullptr when every segment lies after it.
+/// the last one before it; nullptr when every segment lies after it. A lookup on the memo's line
+/// gallops from its position, any other bisects the line.
 const Mapping* find_segment(std::span<const Mapping> line, uint32_t line_number, uint32_t column,
                             LookupMemo& memo) {
-  const std::size_t after = first_not_before(line, line_number, column, memo);
+  if (line.empty()) return nullptr;
+  const std::size_t after = memo.line == line_number
+                                ? sourcemap::closest::first_not_below(
+                                      line, column, std::min(memo.position, line.size() - 1))
+                                : sourcemap::closest::first_not_below(line, column);
+  memo = {line_number, after};
   if (after < line.size() && line[after].generated_column == column) return &line[after];
   if (after == 0) return nullptr;
   return &line[after - 1];
@@ -184,13 +164,8 @@ class OutputBuilder {
 
   uint32_t source_of(ResolvedLeaf& leaf) {
     if (leaf.output_source == kUnknown) {
-      auto [it, inserted] =
-          source_index_.try_emplace(leaf.source, static_cast<uint32_t>(result_.sources.size()));
-      if (inserted) {
-        result_.sources.push_back(leaf.source);
-        result_.contents.emplace_back();
-      }
-      leaf.output_source = it->second;
+      leaf.output_source = source_index_.find_or_append(result_.sources, leaf.source);
+      result_.contents.resize(result_.sources.size());
     }
     return static_cast<uint32_t>(leaf.output_source);
   }
@@ -203,10 +178,7 @@ class OutputBuilder {
       if (text.empty()) {
         cached = kNoName;
       } else {
-        auto [it, inserted] =
-            name_index_.try_emplace(text, static_cast<uint32_t>(result_.names.size()));
-        if (inserted) result_.names.push_back(text);
-        cached = it->second;
+        cached = name_index_.find_or_append(result_.names, text);
       }
     }
     return cached;
@@ -222,10 +194,10 @@ class OutputBuilder {
   RemapResult& result_;
   std::vector<ResolvedLeaf>& leaves_;
   std::vector<std::vector<int64_t>> name_cache_;
-  // Keyed, as the engine's tables are: sources and names come from the input, which could
-  // otherwise pick texts that all share one bucket.
-  std::unordered_map<std::string_view, uint32_t, sourcemap::TextHash> source_index_;
-  std::unordered_map<std::string_view, uint32_t, sourcemap::TextHash> name_index_;
+  // The engine's index: sources and names come from the input, which must not be able to pick
+  // texts that all share one slot.
+  sourcemap::StringTableIndex source_index_;
+  sourcemap::StringTableIndex name_index_;
   std::vector<bool> ignored_;
 };
 

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "zenvora/formats/map_document.h"
 #include "zenvora/tree/decoded_map.h"
-#include "zenvora/tree/map_document.h"
 #include "zenvora/tree/output_json.h"
 
 namespace zenvora::tree {
 namespace {
 
+using formats::MapDocument;
 using sourcemap::Mapping;
 using sourcemap::OriginalLocation;
 
@@ -152,11 +153,11 @@ TEST(OutputJson, WritesTheKeysInTheResultsOrderWithJsonStringEscapes) {
   texts.sources = {"a\\b.ts", "c.ts"};
   texts.contents = {std::string("line\n\x01"), std::nullopt};
   texts.ignore_list = {1};
-  EXPECT_EQ(to_json(texts, true),
+  EXPECT_EQ(result_json(texts, true),
             R"({"version":3,"mappings":"AAAA","names":["q\"uote"],"ignoreList":[1],)"
             R"("sources":["a\\b.ts","c.ts"],"sourcesContent":["line\n\u0001",null]})");
   texts.file = "out.js";
-  EXPECT_EQ(to_json(texts, false),
+  EXPECT_EQ(result_json(texts, false),
             R"({"version":3,"file":"out.js","mappings":"AAAA","names":["q\"uote"],)"
             R"("ignoreList":[1],"sources":["a\\b.ts","c.ts"]})");
 }

@@ -1,12 +1,16 @@
 #pragma once
 
-// The stages that split the work on one map over the pool: reading its mappings text in pieces,
-// remapping its entries in ranges and writing its mappings text in pieces; and the JSON document
-// of a large map, escaped in pieces (write_document). Each
-// gives exactly what the engine's sequential operation gives, and runs that operation itself on the
+// The stages that split the work on one map over the pool: reading its mappings text in pieces
+// (with its tables, or alone), remapping its entries in ranges and writing its mappings text in
+// pieces; and the JSON document of a large map, escaped in pieces (write_document). Each gives
+// exactly what the engine's sequential operation gives, and runs that operation itself on the
 // calling thread when the map is too small to be worth sharing out.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "zenvora/parallel/vlq_map_view.h"
 #include "zenvora/sourcemap/compose.h"
@@ -19,6 +23,10 @@ namespace zenvora::parallel {
 /// add_vlq_map of `view` into the fresh `map`, the mappings text decoded in pieces on the pool.
 /// A view's movable contents are moved in after a successful read; a failed read leaves them.
 sourcemap::Status read_map(sourcemap::SourceMap& map, const VlqMapView& view);
+
+/// add_vlq_mappings of `mappings` into the fresh `map`, a long text decoded in pieces on the pool.
+sourcemap::Status read_mappings(sourcemap::SourceMap& map, std::string_view mappings,
+                                std::size_t source_count, std::vector<uint32_t> names);
 
 /// The mappings step of one link of a chain (remap_mappings), the entries of a large `map`
 /// remapped in ranges on the pool. For maps made by the reader or by a composition only.

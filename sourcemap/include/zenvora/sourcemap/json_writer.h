@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,5 +15,9 @@ std::string to_json(const EncodedMap& encoded);
 
 /// Appends `text` to `out` as a JSON string literal, quotes included.
 void append_json_string(std::string_view text, std::string& out);
+
+/// Appends `texts` to `out` as a JSON array of string literals; an element with no text as null.
+void append_json_string_array(std::span<const std::string> texts, std::string& out);
+void append_json_string_array(std::span<const std::optional<std::string>> texts, std::string& out);
 
 }  // namespace zenvora::sourcemap

@@ -30,9 +30,11 @@ class StringTableIndex {
   /// An index that hashes with `quick_hash` until its probes grow long.
   explicit StringTableIndex(QuickHash quick_hash) noexcept;
 
-  /// The position of the first entry of `table` equal to `text`; appends a copy of `text` and
-  /// returns its position when there is none.
-  uint32_t find_or_append(std::vector<std::string>& table, std::string_view text);
+  /// The position of the first entry of `table` equal to `text`; appends `text` (a copy, or the
+  /// view itself to a list of views, whose texts must outlive it) and returns its position when
+  /// there is none. For lists of std::string and of std::string_view.
+  template <class Table>
+  uint32_t find_or_append(Table& table, std::string_view text);
 
   /// As find_or_append, but moves `text` into the table when it is appended.
   uint32_t find_or_append_owned(std::vector<std::string>& table, std::string&& text);
@@ -55,15 +57,21 @@ class StringTableIndex {
   };
 
   uint32_t hash_of(std::string_view text) const noexcept;
-  Found slot_for(const std::vector<std::string>& table, std::string_view text);
-  uint32_t index_last(const std::vector<std::string>& table, Found found);
-  void catch_up(const std::vector<std::string>& table);
+  template <class Table>
+  Found slot_for(const Table& table, std::string_view text);
+  template <class Table>
+  uint32_t index_last(const Table& table, Found found);
+  template <class Table>
+  void catch_up(const Table& table);
   void make_room_for_one();
   void rehash(std::size_t slot_count);
-  Found find_slot(const std::vector<std::string>& table, std::string_view text);
-  std::size_t probe(const std::vector<std::string>& table, std::string_view text, uint32_t hash,
+  template <class Table>
+  Found find_slot(const Table& table, std::string_view text);
+  template <class Table>
+  std::size_t probe(const Table& table, std::string_view text, uint32_t hash,
                     std::size_t& steps) const;
-  void switch_to_keyed_hash(const std::vector<std::string>& table);
+  template <class Table>
+  void switch_to_keyed_hash(const Table& table);
   void occupy(std::size_t slot, std::size_t position, uint32_t hash);
 
   QuickHash quick_hash_;     // nullptr once the index uses the keyed hash
@@ -71,5 +79,10 @@ class StringTableIndex {
   std::size_t indexed_count_ = 0;
   std::size_t used_slots_ = 0;
 };
+
+extern template uint32_t StringTableIndex::find_or_append(std::vector<std::string>&,
+                                                          std::string_view);
+extern template uint32_t StringTableIndex::find_or_append(std::vector<std::string_view>&,
+                                                          std::string_view);
 
 }  // namespace zenvora::sourcemap

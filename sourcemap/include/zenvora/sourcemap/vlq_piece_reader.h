@@ -11,6 +11,8 @@
 
 namespace zenvora::sourcemap {
 
+struct ImportedTables;
+
 /// The decoding buffers of VlqPieceReader, kept between reads so that their memory is reused
 /// rather than asked from the system (and faulted in) anew for every map. One reader at a time.
 class VlqPieceBuffers {
@@ -56,6 +58,12 @@ class VlqPieceReader {
                                                       std::size_t pieces,
                                                       VlqPieceBuffers* buffers = nullptr);
 
+  /// The reader of add_vlq_mappings: the mappings text alone, the map's tables left as they are,
+  /// read from line 0 and column 0; cut and used as start's reader is.
+  static VlqPieceReader start_mappings(SourceMap& map, std::string_view mappings,
+                                       std::size_t source_count, std::vector<uint32_t> names,
+                                       std::size_t pieces, VlqPieceBuffers* buffers = nullptr);
+
   VlqPieceReader(VlqPieceReader&&) noexcept;
   VlqPieceReader& operator=(VlqPieceReader&&) noexcept;
   ~VlqPieceReader();
@@ -82,6 +90,9 @@ class VlqPieceReader {
  private:
   struct State;
   explicit VlqPieceReader(std::unique_ptr<State> state);
+  static VlqPieceReader cut(SourceMap& map, std::string_view mappings, ImportedTables tables,
+                            int64_t line_offset, int64_t column_offset, std::size_t pieces,
+                            VlqPieceBuffers* buffers);
   void assemble_lines(std::size_t entry_count);
 
   std::unique_ptr<State> state_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -18,5 +19,12 @@ namespace zenvora::sourcemap {
 Status add_vlq_map(SourceMap& map, std::string_view mappings, std::vector<std::string_view> sources,
                    std::vector<std::string_view> sources_content,
                    std::vector<std::string_view> names, int64_t line_offset, int64_t column_offset);
+
+/// Decodes the VLQ `mappings` text alone into `map`, whose tables it leaves as they are: a
+/// segment keeps the source index it names, which must be below `source_count`, and name index
+/// k becomes `names[k]` (indices into the map's names that the caller has added). Reads and fails
+/// as add_vlq_map does, from line 0 and column 0.
+Status add_vlq_mappings(SourceMap& map, std::string_view mappings, std::size_t source_count,
+                        std::vector<uint32_t> names);
 
 }  // namespace zenvora::sourcemap

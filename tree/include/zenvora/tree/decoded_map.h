@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zenvora/formats/map_document.h"
 #include "zenvora/sourcemap/source_map.h"
-#include "zenvora/tree/map_document.h"
 
 namespace zenvora::tree {
 
@@ -57,7 +57,7 @@ struct DecodedMap {
 /// Decodes `document`. Segments may name source indices below `source_slots` (at least the
 /// document's source count: a transformation map of an array input has one slot whatever its
 /// sources). Fails with an InvalidInput error saying what is wrong.
-Result<DecodedMap, parallel::BindingError> decode_document(const MapDocument& document,
+Result<DecodedMap, parallel::BindingError> decode_document(const formats::MapDocument& document,
                                                            std::size_t source_slots);
 
 }  // namespace zenvora::tree

@@ -35,6 +35,6 @@ OutputTexts own_texts(const RemapResult& result, std::string mappings);
 
 /// The JSON text that JSON.stringify gives for the result object: keys version, file (when
 /// present), mappings, names, ignoreList, sources and, with `with_contents`, sourcesContent.
-std::string to_json(const OutputTexts& texts, bool with_contents);
+std::string result_json(const OutputTexts& texts, bool with_contents);
 
 }  // namespace zenvora::tree

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "zenvora/formats/map_document.h"
 #include "zenvora/parallel/binding_error.h"
 #include "zenvora/parallel/thread_pool.h"
 #include "zenvora/sourcemap/source_map.h"
 #include "zenvora/tree/decoded_map.h"
-#include "zenvora/tree/map_document.h"
 
 namespace zenvora::tree {
 
@@ -33,7 +33,7 @@ struct Child {
 
 /// One map of the tree and, per source slot, what that slot leads to.
 struct TreeMap {
-  MapDocument* document = nullptr;
+  formats::MapDocument* document = nullptr;
   std::vector<Child> children;
 };
 

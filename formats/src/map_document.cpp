@@ -1,15 +1,15 @@
-#include "zenvora/tree/map_document.h"
+#include "zenvora/formats/map_document.h"
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "json_values.h"
+#include "parser_shelf.h"
 
-namespace zenvora::tree {
+namespace zenvora::formats {
 namespace {
 
 // Index maps nest sections inside sections; deeper nesting than this is refused rather than
@@ -55,51 +55,11 @@ Result<simdjson::dom::object, BindingError> section_object(simdjson::dom::elemen
 constexpr std::size_t kKeptParserBytes = std::size_t{32} << 20;
 constexpr std::size_t kKeptParsers = 4;
 
-class ParserShelf {
- public:
-  ParserShelf() { shelf_.reserve(kKeptParsers); }
-
-  /// The kept parser that best fits a text of `size` bytes: the smallest that holds it, else the
-  /// largest; a new one when none is kept.
-  simdjson::dom::parser take(std::size_t size) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (shelf_.empty()) return simdjson::dom::parser();
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < shelf_.size(); ++i) {
-      const std::size_t capacity = shelf_[i].capacity();
-      const std::size_t best_capacity = shelf_[best].capacity();
-      const bool fits = capacity >= size;
-      const bool best_fits = best_capacity >= size;
-      if (fits ? !best_fits || capacity < best_capacity : !best_fits && capacity > best_capacity) {
-        best = i;
-      }
-    }
-    simdjson::dom::parser parser = std::move(shelf_[best]);
-    shelf_.erase(shelf_.begin() + static_cast<std::ptrdiff_t>(best));
-    return parser;
-  }
-
-  /// Keeps `parser` for a later document when there is room; never allocates.
-  void give_back(simdjson::dom::parser& parser) noexcept {
-    if (parser.capacity() == 0 || parser.capacity() > kKeptParserBytes) return;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (shelf_.size() < kKeptParsers) shelf_.push_back(std::move(parser));
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<simdjson::dom::parser> shelf_;
-};
-
-ParserShelf& parser_shelf() {
+ParserShelf& document_parsers() {
   // Never destroyed: a document may be released while the process exits.
-  static auto* shelf = new ParserShelf;
+  static auto* shelf = new ParserShelf(kKeptParsers, kKeptParserBytes);
   return *shelf;
 }
-
-}  // namespace
-
-namespace {
 
 /// The number of tape entries of a parsed document: the root entry at 0 points just past the
 /// closing root entry, the last one.
@@ -134,7 +94,8 @@ Result<std::unique_ptr<MapDocument>, BindingError> MapDocument::read(std::string
   // A parser reserves buffers for the worst case, about 14 times the text: one tape entry and
   // one structural index per byte. The document keeps copies of the parts its text used and
   // hands the parser back at once, so that it holds about its text's size, not the worst case.
-  simdjson::dom::parser parser = parser_shelf().take(text.size());
+  simdjson::dom::parser parser =
+      document_parsers().take(text.size()).value_or(simdjson::dom::parser());
   const bool padded = capacity >= text.size() + simdjson::SIMDJSON_PADDING;
   simdjson::dom::element parsed;
   // simdjson skips a leading UTF-8 byte order mark, which JSON does not allow; it is refused as
@@ -144,7 +105,7 @@ Result<std::unique_ptr<MapDocument>, BindingError> MapDocument::read(std::string
                          : parser.parse(text.data(), text.size(), !padded).get(parsed);
   if (error == simdjson::MEMALLOC) return BindingError::out_of_memory();
   if (error != simdjson::SUCCESS) {
-    parser_shelf().give_back(parser);
+    document_parsers().give_back(std::move(parser));
     return BindingError::invalid_input(std::string("not valid JSON (") +
                                        simdjson::error_message(error) + ")");
   }
@@ -155,7 +116,7 @@ Result<std::unique_ptr<MapDocument>, BindingError> MapDocument::read(std::string
   kept.string_buf = std::make_unique_for_overwrite<uint8_t[]>(std::max<std::size_t>(strings, 1));
   std::memcpy(kept.tape.get(), parser.doc.tape.get(), tape_entries * sizeof(uint64_t));
   if (strings != 0) std::memcpy(kept.string_buf.get(), parser.doc.string_buf.get(), strings);
-  parser_shelf().give_back(parser);
+  document_parsers().give_back(std::move(parser));
   document->root_ = kept.root();
   ZV_TRY(document->classify());
   document->memory_size_ = tape_entries * sizeof(uint64_t) + strings +
@@ -282,4 +243,4 @@ VoidResult MapDocument::add_part(const MapPart& part) {
   return {};
 }
 
-}  // namespace zenvora::tree
+}  // namespace zenvora::formats

@@ -11,9 +11,18 @@
 #include <vector>
 
 #include "zenvora/parallel/binding_error.h"
+#include "zenvora/sourcemap/error.h"
+#include "zenvora/sourcemap/mapping_lines.h"
 #include "zenvora/sourcemap/result.h"
 
-namespace zenvora::tree {
+namespace zenvora::formats {
+
+// The remapping entry's reader of map texts. It reads with simdjson alone: the texts come from
+// the entry's loader walk, and a fault says what is wrong without a position. The records of
+// mergeMaps are read by from_json (vlq_map.h) instead.
+
+/// The largest line, column or offset that a map may hold: positions are 32-bit unsigned.
+inline constexpr int64_t kMaxOffset = 0xFFFFFFFF;
 
 /// The sources of one plain map of a document, as written: its `sourceRoot` when that is a
 /// non-empty string, and each `sources` element (nothing for null).
@@ -100,4 +109,30 @@ class MapDocument {
   bool released_ = false;
 };
 
-}  // namespace zenvora::tree
+/// The part's names; a null or other non-string element reads as the empty text, which traces
+/// as no name, as in the JavaScript tools.
+std::vector<std::string_view> part_names(const MapPart& part);
+
+/// The part's mappings when they are a VLQ text (else they are arrays of decoded lines).
+std::optional<std::string_view> vlq_mappings(const MapPart& part);
+
+/// Reads the part's mappings given as arrays of lines of segments, as a map object passed to
+/// JavaScript tools may hold them, into `lines`: a segment's source must be below
+/// `source_slots`, and its name k becomes `names[k]`. Fails with an InvalidInput error saying
+/// what is wrong.
+Result<void, parallel::BindingError> read_decoded_mappings(const MapPart& part,
+                                                           std::size_t source_slots,
+                                                           const std::vector<uint32_t>& names,
+                                                           sourcemap::MappingLines& lines);
+
+/// Sets `contents[offset + i]` to element i of the part's `sourcesContent` when that is a
+/// string, and `ignored[offset + k]` for each index k of its ignore list, for the part's first
+/// `count` sources.
+void read_part_tables(const MapPart& part, std::size_t offset, std::size_t count,
+                      std::vector<std::optional<std::string_view>>& contents,
+                      std::vector<bool>& ignored);
+
+/// What a fault of the engine's mappings reader says to the remapping entry.
+std::string_view mappings_fault(sourcemap::SourceMapErrorKind kind);
+
+}  // namespace zenvora::formats

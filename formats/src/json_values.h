@@ -2,14 +2,10 @@
 
 #include <simdjson.h>
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
-namespace zenvora::tree {
-
-/// The largest line, column or offset that a map may hold: positions are 32-bit unsigned.
-inline constexpr int64_t kMaxOffset = 0xFFFFFFFF;
+namespace zenvora::formats {
 
 /// The value's text when it is a non-empty string; anything else counts as absent, as the
 /// JavaScript tools read such fields by truthiness.
@@ -25,4 +21,4 @@ inline bool is_mappings_value(simdjson::simdjson_result<simdjson::dom::element> 
   return value.is_string() || value.is_array();
 }
 
-}  // namespace zenvora::tree
+}  // namespace zenvora::formats

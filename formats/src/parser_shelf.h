@@ -1,0 +1,21 @@
+#pragma once
+
+#include <simdjson.h>
+
+#include <cstddef>
+
+#include "zenvora/sourcemap/shelf.h"
+
+namespace zenvora::formats {
+
+/// The bytes of text a parser has room for.
+struct ParserCapacity {
+  std::size_t operator()(const simdjson::dom::parser& parser) const noexcept {
+    return parser.capacity();
+  }
+};
+
+/// Parsers kept between texts, with their buffers.
+using ParserShelf = sourcemap::Shelf<simdjson::dom::parser, ParserCapacity>;
+
+}  // namespace zenvora::formats
