@@ -85,6 +85,13 @@ std::optional<std::size_t> widen_in_pieces(std::string_view text,
   return offsets.back();
 }
 
+// `value` is taken by reference so that it is read after the call that fills it, an argument
+// beside it.
+MethodResult made(napi_status status, const napi_value& value, std::string_view failure) {
+  if (status != napi_ok) return NodeApiError(status, std::string(failure));
+  return value;
+}
+
 }  // namespace
 
 // The same string as napi_create_string_utf8 makes, made faster: V8 decodes UTF-8 with
@@ -99,42 +106,50 @@ napi_status create_string(napi_env env, std::string_view text, napi_value* value
   return napi_create_string_utf16(env, units.get(), *length, value);
 }
 
-napi_status create_string_taking(napi_env env, std::string text, napi_value* value) {
+MethodResult js_string(napi_env env, std::string_view text, std::string_view failure) {
+  napi_value value = nullptr;
+  const napi_status status = create_string(env, text, &value);
+  return made(status, value, failure);
+}
+
+MethodResult js_string_taking(napi_env env, std::string text, std::string_view failure) {
+  napi_value value = nullptr;
   static const auto latin1 =
       find_external_string_maker<char>("node_api_create_external_string_latin1");
   static const auto utf16 =
       find_external_string_maker<char16_t>("node_api_create_external_string_utf16");
-  if (text.size() < kExternalStringMinimum) return create_string(env, text, value);
+  if (text.size() < kExternalStringMinimum) return js_string(env, text, failure);
   if (is_ascii(text)) {
     auto owner = std::make_unique<std::string>(std::move(text));
-    if (try_external_string(env, latin1, owner, owner->data(), owner->size(), value)) {
-      return napi_ok;
+    if (try_external_string(env, latin1, owner, owner->data(), owner->size(), &value)) {
+      return value;
     }
-    return napi_create_string_latin1(env, owner->data(), owner->size(), value);
+    return made(napi_create_string_latin1(env, owner->data(), owner->size(), &value), value, failure);
   }
   auto owner = std::make_unique<Utf16Units>();
   const auto length = widen_in_pieces(text, owner->units);
-  if (!length) return napi_create_string_utf8(env, text.data(), text.size(), value);
+  if (!length) return made(napi_create_string_utf8(env, text.data(), text.size(), &value), value, failure);
   // The UTF-8 text is released before V8 gets the string, so that both are not held at once.
   std::string().swap(text);
   char16_t* const units = owner->units.get();
-  if (try_external_string(env, utf16, owner, units, *length, value)) return napi_ok;
-  return napi_create_string_utf16(env, units, *length, value);
+  if (try_external_string(env, utf16, owner, units, *length, &value)) return value;
+  return made(napi_create_string_utf16(env, units, *length, &value), value, failure);
 }
 
-napi_status create_ascii_string_sharing(napi_env env, std::shared_ptr<const void> owner,
-                                        std::string_view text, napi_value* value) {
+MethodResult js_string_sharing(napi_env env, std::shared_ptr<const void> owner,
+                               std::string_view text, std::string_view failure) {
   static const auto latin1 =
       find_external_string_maker<char>("node_api_create_external_string_latin1");
+  napi_value value = nullptr;
   if (text.size() >= kExternalStringMinimum) {
     auto held = std::make_unique<std::shared_ptr<const void>>(std::move(owner));
     // V8 only reads an external string's characters; the parameter is not const in Node-API.
     if (try_external_string(env, latin1, held, const_cast<char*>(text.data()), text.size(),
-                            value)) {
-      return napi_ok;
+                            &value)) {
+      return value;
     }
   }
-  return napi_create_string_latin1(env, text.data(), text.size(), value);
+  return made(napi_create_string_latin1(env, text.data(), text.size(), &value), value, failure);
 }
 
 }  // namespace zenvora::binding
