@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (std::string_view text : texts) {
     auto read = zenvora::tree::MapDocument::read(text);
     if (!read) {
-      require(read.error().out_of_memory || !read.error().message.empty(),
+      require(read.error().is_out_of_memory() || !read.error().reason().empty(),
               "a failed read without a message");
       continue;
     }
@@ -144,8 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   auto result = zenvora::tree::remap_tree(tree);
   if (!result) {
-    require(result.error().map_index < tree.maps.size(), "a failure names a map outside the tree");
-    require(!result.error().message.empty(), "a failure without a message");
+    const auto& error = result.error();
+    require(error.is_out_of_memory() || (error.map_index && *error.map_index < tree.maps.size()),
+            "a failure names no map or a map outside the tree");
+    require(!error.reason().empty(), "a failure without a message");
     return 0;
   }
   check_result(result.value());

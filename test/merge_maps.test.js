@@ -202,6 +202,33 @@ test('of several invalid records the lowest index is reported, whatever the sche
   }
 });
 
+test('every mergeMaps error carries its code, and mapIndex exactly when it names a map', () => {
+  const unbuildable = texts({ mappings: 'AAAA' })[0];
+  const manyWithHoles = Array.from({ length: 64 }, () => valid);
+  for (const index of [17, 40]) manyWithHoles[index] = '{}';
+  const sparse = [valid];
+  sparse.length = 2 ** 32 - 1;
+  const cases = [
+    { name: 'not an array', input: 'x', code: 'InvalidArg' },
+    { name: 'empty array', input: [], code: 'InvalidArg' },
+    { name: 'element not a string', input: [valid, valid, 3], code: 'StringExpected', mapIndex: 2 },
+    { name: 'hole of a sparse array', input: sparse, code: 'StringExpected', mapIndex: 1 },
+    { name: 'text that is no record', input: [valid, '{}'], code: 'InvalidArg', mapIndex: 1 },
+    { name: 'the lowest of several', input: manyWithHoles, code: 'InvalidArg', mapIndex: 17 },
+    { name: 'no record before an engine fault', input: [unbuildable, '{}'], code: 'InvalidArg', mapIndex: 1 },
+    { name: 'engine fault', input: [valid, unbuildable], code: 'GenericFailure' },
+  ];
+  for (const { name, input, code, mapIndex } of cases) {
+    assert.throws(() => SourceMap.mergeMaps(input), (error) => {
+      assert.equal(error.code, code, name);
+      assert.equal(error.mapIndex, mapIndex, name);
+      assert.equal(Object.hasOwn(error, 'mapIndex'), mapIndex !== undefined, name);
+      if (mapIndex !== undefined) assert.match(error.message, new RegExp(`index \`${mapIndex}\``), name);
+      return true;
+    });
+  }
+});
+
 test('an invalid record is reported before any map is built', () => {
   // Element 0 would fail to build; element 1 is not a record at all.
   const unbuildable = texts({ mappings: 'AAAA' })[0];

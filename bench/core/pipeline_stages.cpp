@@ -2,7 +2,7 @@
 
 namespace zenvora::bench {
 
-Result<std::vector<formats::VlqMap>, chain::ReadFailure> read_records(const CaseTexts& texts) {
+chain::RecordsResult read_records(const CaseTexts& texts) {
   return chain::read_records(
       texts.texts.size(),
       [&texts](std::size_t i) {

@@ -13,6 +13,6 @@
 namespace zenvora::bench {
 
 /// chain::read_records on the texts of `texts`, borrowed in place as the binding's are.
-Result<std::vector<formats::VlqMap>, chain::ReadFailure> read_records(const CaseTexts& texts);
+chain::RecordsResult read_records(const CaseTexts& texts);
 
 }  // namespace zenvora::bench

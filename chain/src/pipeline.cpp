@@ -20,7 +20,7 @@ namespace zenvora::chain {
 namespace {
 
 using sourcemap::SourceMap;
-using ReadOutcome = Result<formats::VlqMap, formats::VlqMapReadFault>;
+using ReadOutcome = Result<formats::VlqMap, formats::ReadFault>;
 
 std::size_t total_size(const std::vector<std::string>& texts) noexcept {
   std::size_t bytes = 0;
@@ -39,9 +39,16 @@ void read_into(const TakeText& take_text, std::size_t index, std::optional<ReadO
   parallel::on_out_of_memory([&] { slot.emplace(take_and_read(take_text, index)); }, [] {});
 }
 
-Result<std::vector<formats::VlqMap>, ReadFailure> read_all(std::size_t count,
-                                                           const TakeText& take_text,
-                                                           std::size_t total_bytes) {
+// Built by appending: GCC 12 reports a false -Wrestrict for chains of operator+ on strings.
+parallel::BindingError unreadable(const formats::ReadFault& fault, std::size_t index) {
+  std::string context = "Failed to parse source map at index `";
+  context.append(std::to_string(index)).append("`");
+  return parallel::BindingError::invalid_input(fault.describe())
+      .with_context(context)
+      .with_map_index(index);
+}
+
+RecordsResult read_all(std::size_t count, const TakeText& take_text, std::size_t total_bytes) {
   std::vector<std::optional<ReadOutcome>> outcomes(count);
   parallel::parallel_for_index(
       count, total_bytes, [&](std::size_t index) { read_into(take_text, index, outcomes[index]); });
@@ -50,9 +57,9 @@ Result<std::vector<formats::VlqMap>, ReadFailure> read_all(std::size_t count,
   std::vector<formats::VlqMap> records;
   records.reserve(count);
   for (std::size_t index = 0; index < outcomes.size(); ++index) {
-    if (!outcomes[index]) return ReadFailure{index, std::nullopt};
+    if (!outcomes[index]) return parallel::BindingError::out_of_memory();
     ReadOutcome& outcome = *outcomes[index];
-    if (!outcome) return ReadFailure{index, std::move(outcome).error()};
+    if (!outcome) return unreadable(outcome.error(), index);
     records.push_back(std::move(outcome).value());
   }
   return records;
@@ -94,14 +101,11 @@ BuildStageOutcome build_all(std::span<const parallel::VlqMapView> views) {
 
 }  // namespace
 
-Result<std::vector<formats::VlqMap>, ReadFailure> read_records(std::size_t count,
-                                                               const TakeText& take_text,
-                                                               std::size_t total_bytes) {
+RecordsResult read_records(std::size_t count, const TakeText& take_text, std::size_t total_bytes) {
   // The stage's own lists can run out of memory too; no text is to blame then.
-  return parallel::on_out_of_memory([&] { return read_all(count, take_text, total_bytes); },
-                                    []() -> Result<std::vector<formats::VlqMap>, ReadFailure> {
-                                      return ReadFailure{0, std::nullopt};
-                                    });
+  return parallel::on_out_of_memory(
+      [&] { return read_all(count, take_text, total_bytes); },
+      []() -> RecordsResult { return parallel::BindingError::out_of_memory(); });
 }
 
 std::vector<parallel::VlqMapView> to_views(const std::vector<formats::VlqMap>& records) {

@@ -430,20 +430,23 @@ TEST(MergeMaps, TwoBadViewsFailAlsoWithoutThePool) {
 struct ReadFailureRow {
   std::size_t out_of_memory;
   std::size_t malformed;
-  std::size_t failing_index;
-  bool has_fault;
+  parallel::BindingError expected;
 };
 
-TEST(ReadRecords, MemoryRunningOutFailsItsIndexWithoutAFaultAndTheLowestIndexWins) {
+TEST(ReadRecords, MemoryRunningOutNamesNoMapAndTheLowestFailingIndexWins) {
   constexpr std::size_t kCount = 64;
   constexpr std::size_t kNone = kCount;
   constexpr std::string_view kValid = R"({"mappings":"AAAA","sources":["a.js"]})";
   constexpr std::string_view kMalformed = R"({"sources":[]})";
+  const parallel::BindingError unreadable_3{
+      "Failed to parse source map at index `3`: missing field `mappings` at line 1 column 14",
+      parallel::BindingErrorKind::InvalidInput, 3};
   const ReadFailureRow rows[] = {
-      {5, kNone, 5, false},
-      {kCount - 1, kNone, kCount - 1, false},
-      {40, 3, 3, true},
-      {2, 30, 2, false},
+      {5, kNone, parallel::BindingError::out_of_memory()},
+      {kCount - 1, kNone, parallel::BindingError::out_of_memory()},
+      {40, 3, unreadable_3},
+      {kNone, 3, unreadable_3},
+      {2, 30, parallel::BindingError::out_of_memory()},
   };
   for (const ReadFailureRow& row : rows) {
     auto records = read_records(kCount, [&](std::size_t index) {
@@ -452,8 +455,7 @@ TEST(ReadRecords, MemoryRunningOutFailsItsIndexWithoutAFaultAndTheLowestIndexWin
       return InputText{text.data(), text.size(), text.size(), nullptr};
     });
     ASSERT_FALSE(records.ok());
-    EXPECT_EQ(records.error().index, row.failing_index);
-    EXPECT_EQ(records.error().fault.has_value(), row.has_fault);
+    EXPECT_EQ(records.error(), row.expected) << records.error().reason();
   }
 }
 

@@ -9,9 +9,9 @@
 
 #include "fault_messages.h"
 #include "json_cursor.h"
-#include "json_fault.h"
 #include "json_value_reader.h"
 #include "record_fields.h"
+#include "zenvora/formats/vlq_map.h"
 
 namespace zenvora::formats {
 namespace {
@@ -20,11 +20,11 @@ namespace {
 // key's opening quote, a missing field or short array at the closing bracket, a syntax fault at
 // the byte that cannot be taken (the end of the text for an unexpected end).
 
-using Step = Result<void, JsonFault>;
+using Step = Result<void, ReadFault>;
 constexpr std::size_t kRecordDepth = 1;
 
-JsonFault type_fault(const JsonValueHead& head, std::string_view expected) {
-  return JsonFault{invalid_type(describe(head), expected), head.offset};
+ReadFault type_fault(const JsonValueHead& head, std::string_view expected) {
+  return ReadFault{invalid_type(describe(head), expected), head.offset};
 }
 
 Step read_into(JsonCursor& cursor, std::string& out) {
@@ -76,7 +76,7 @@ Step read_into(JsonCursor& cursor, std::optional<int64_t>& out) {
   int64_t parsed = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
   if (result.ec != std::errc()) {
-    return JsonFault{invalid_value(describe(value), kExpectedOffset), value.offset};
+    return ReadFault{invalid_value(describe(value), kExpectedOffset), value.offset};
   }
   out = parsed;
   return {};
@@ -87,19 +87,19 @@ Step read_field(JsonCursor& cursor, RecordField field, VlqMap& record) {
 }
 
 Step read_member(JsonCursor& cursor, std::array<bool, kRecordFieldCount>& seen, VlqMap& record) {
-  if (cursor.at_end()) return fault_at(kEofWhileParsingObject, cursor.offset());
-  if (cursor.peek() != '"') return fault_at(kKeyMustBeString, cursor.offset());
+  if (cursor.at_end()) return ReadFault::at(kEofWhileParsingObject, cursor.offset());
+  if (cursor.peek() != '"') return ReadFault::at(kKeyMustBeString, cursor.offset());
   const std::size_t key_offset = cursor.offset();
   ZV_ASSIGN_OR_RETURN(auto key, read_string(cursor));
   const std::optional<RecordField> field = field_of_key(key);
   if (field) {
     bool& already = seen[static_cast<std::size_t>(*field)];
-    if (already) return JsonFault{duplicate_field(key_of(*field)), key_offset};
+    if (already) return ReadFault{duplicate_field(key_of(*field)), key_offset};
     already = true;
   }
   cursor.skip_whitespace();
-  if (cursor.at_end()) return fault_at(kEofWhileParsingObject, cursor.offset());
-  if (cursor.peek() != ':') return fault_at(kExpectedColon, cursor.offset());
+  if (cursor.at_end()) return ReadFault::at(kEofWhileParsingObject, cursor.offset());
+  if (cursor.peek() != ':') return ReadFault::at(kExpectedColon, cursor.offset());
   cursor.advance();
   cursor.skip_whitespace();
   return field ? read_field(cursor, *field, record) : skip_value(cursor, kRecordDepth);
@@ -117,7 +117,7 @@ Step read_object_shape(JsonCursor& cursor, VlqMap& record) {
     more = next;
   }
   if (!seen[static_cast<std::size_t>(RecordField::Mappings)]) {
-    return JsonFault{missing_field(key_of(RecordField::Mappings)), cursor.offset()};
+    return ReadFault{missing_field(key_of(RecordField::Mappings)), cursor.offset()};
   }
   cursor.advance();
   return {};
@@ -126,17 +126,17 @@ Step read_object_shape(JsonCursor& cursor, VlqMap& record) {
 // After the sixth element only the closing bracket may follow.
 Step close_array_shape(JsonCursor& cursor) {
   cursor.skip_whitespace();
-  if (cursor.at_end()) return fault_at(kEofWhileParsingList, cursor.offset());
+  if (cursor.at_end()) return ReadFault::at(kEofWhileParsingList, cursor.offset());
   if (cursor.peek() == ']') {
     cursor.advance();
     return {};
   }
   if (cursor.peek() != ',') {
-    return fault_at(kExpectedCommaOrBracket, cursor.offset());
+    return ReadFault::at(kExpectedCommaOrBracket, cursor.offset());
   }
   ZV_TRY(next_element(cursor, ']'));
-  if (cursor.at_end()) return fault_at(kEofWhileParsingList, cursor.offset());
-  return fault_at(kTrailingCharacters, cursor.offset());
+  if (cursor.at_end()) return ReadFault::at(kEofWhileParsingList, cursor.offset());
+  return ReadFault::at(kTrailingCharacters, cursor.offset());
 }
 
 Step read_array_shape(JsonCursor& cursor, VlqMap& record) {
@@ -145,13 +145,13 @@ Step read_array_shape(JsonCursor& cursor, VlqMap& record) {
     if (index > 0) {
       cursor.skip_whitespace();
       if (!cursor.at_end() && cursor.peek() == ']') {
-        return JsonFault{invalid_length(index), cursor.offset()};
+        return ReadFault{invalid_length(index), cursor.offset()};
       }
       ZV_TRY(next_element(cursor, ']'));
     } else if (cursor.at_end()) {
-      return fault_at(kEofWhileParsingList, cursor.offset());
+      return ReadFault::at(kEofWhileParsingList, cursor.offset());
     } else if (cursor.peek() == ']') {
-      return JsonFault{invalid_length(0), cursor.offset()};
+      return ReadFault{invalid_length(0), cursor.offset()};
     }
     ZV_TRY(read_field(cursor, static_cast<RecordField>(index), record));
   }
@@ -172,17 +172,17 @@ Step read_record(JsonCursor& cursor, VlqMap& record) {
       return type_fault(head, kExpectedRecord);
   }
   cursor.skip_whitespace();
-  if (!cursor.at_end()) return fault_at(kTrailingCharacters, cursor.offset());
+  if (!cursor.at_end()) return ReadFault::at(kTrailingCharacters, cursor.offset());
   return {};
 }
 
 }  // namespace
 
-Result<VlqMap, VlqMapReadFault> read_record_exact(std::string_view json) {
+Result<VlqMap, ReadFault> read_record_exact(std::string_view json) {
   JsonCursor cursor(json);
   VlqMap record;
   auto read = read_record(cursor, record);
-  if (!read.ok()) return locate(std::move(read).error(), json);
+  if (!read.ok()) return std::move(read).error().located(json);
   return record;
 }
 

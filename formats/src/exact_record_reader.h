@@ -8,6 +8,6 @@ namespace zenvora::formats {
 
 /// Reads `json` into a record byte by byte, with the exact fault and position of the first thing
 /// wrong; the authority on what a record text is, used whenever the fast reader declines.
-Result<VlqMap, VlqMapReadFault> read_record_exact(std::string_view json);
+Result<VlqMap, ReadFault> read_record_exact(std::string_view json);
 
 }  // namespace zenvora::formats

@@ -26,12 +26,12 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
 }
 
 // Reads the four hex digits after "\u"; the cursor stands on the first of them.
-Result<std::uint32_t, JsonFault> read_hex_quad(JsonCursor& cursor) {
+Result<std::uint32_t, ReadFault> read_hex_quad(JsonCursor& cursor) {
   std::uint32_t value = 0;
   for (int digit = 0; digit < 4; ++digit) {
-    if (cursor.at_end()) return fault_at(kEofWhileParsingString, cursor.offset());
+    if (cursor.at_end()) return ReadFault::at(kEofWhileParsingString, cursor.offset());
     const auto nibble = hex_value(cursor.peek());
-    if (!nibble) return fault_at(kInvalidEscape, cursor.offset());
+    if (!nibble) return ReadFault::at(kInvalidEscape, cursor.offset());
     value = value * 16 + *nibble;
     cursor.advance();
   }
@@ -40,30 +40,30 @@ Result<std::uint32_t, JsonFault> read_hex_quad(JsonCursor& cursor) {
 
 // Reads a \u escape (the cursor on the 'u'), pairing surrogates; an unpaired surrogate is
 // refused because the record's texts must be valid UTF-8.
-Result<void, JsonFault> read_unicode_escape(JsonCursor& cursor, std::size_t escape_offset,
+Result<void, ReadFault> read_unicode_escape(JsonCursor& cursor, std::size_t escape_offset,
                                             std::string& out) {
   cursor.advance();
   ZV_ASSIGN_OR_RETURN(const std::uint32_t first, read_hex_quad(cursor));
-  if (first >= 0xDC00 && first <= 0xDFFF) return fault_at(kInvalidCodePoint, escape_offset);
+  if (first >= 0xDC00 && first <= 0xDFFF) return ReadFault::at(kInvalidCodePoint, escape_offset);
   if (first < 0xD800 || first > 0xDBFF) {
     append_utf8(out, first);
     return {};
   }
   const std::string_view rest = cursor.rest();
   if (rest.size() < 2 || rest[0] != '\\' || rest[1] != 'u') {
-    return fault_at(kInvalidCodePoint, escape_offset);
+    return ReadFault::at(kInvalidCodePoint, escape_offset);
   }
   cursor.advance(2);
   ZV_ASSIGN_OR_RETURN(const std::uint32_t second, read_hex_quad(cursor));
-  if (second < 0xDC00 || second > 0xDFFF) return fault_at(kInvalidCodePoint, escape_offset);
+  if (second < 0xDC00 || second > 0xDFFF) return ReadFault::at(kInvalidCodePoint, escape_offset);
   append_utf8(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
   return {};
 }
 
-Result<void, JsonFault> read_escape(JsonCursor& cursor, std::string& out) {
+Result<void, ReadFault> read_escape(JsonCursor& cursor, std::string& out) {
   const std::size_t escape_offset = cursor.offset();
   cursor.advance();
-  if (cursor.at_end()) return fault_at(kEofWhileParsingString, cursor.offset());
+  if (cursor.at_end()) return ReadFault::at(kEofWhileParsingString, cursor.offset());
   char resolved = 0;
   switch (cursor.peek()) {
     case '"':
@@ -93,7 +93,7 @@ Result<void, JsonFault> read_escape(JsonCursor& cursor, std::string& out) {
     case 'u':
       return read_unicode_escape(cursor, escape_offset, out);
     default:
-      return fault_at(kInvalidEscape, cursor.offset());
+      return ReadFault::at(kInvalidEscape, cursor.offset());
   }
   out.push_back(resolved);
   cursor.advance();
@@ -135,16 +135,16 @@ bool overflows(std::string_view text) {
   return magnitude + exponent >= 0;
 }
 
-Result<void, JsonFault> read_digits(JsonCursor& cursor) {
-  if (cursor.at_end()) return fault_at(kEofWhileParsingValue, cursor.offset());
-  if (!is_digit(cursor.peek())) return fault_at(kInvalidNumber, cursor.offset());
+Result<void, ReadFault> read_digits(JsonCursor& cursor) {
+  if (cursor.at_end()) return ReadFault::at(kEofWhileParsingValue, cursor.offset());
+  if (!is_digit(cursor.peek())) return ReadFault::at(kInvalidNumber, cursor.offset());
   while (!cursor.at_end() && is_digit(cursor.peek())) cursor.advance();
   return {};
 }
 
 }  // namespace
 
-Result<std::string, JsonFault> read_string(JsonCursor& cursor) {
+Result<std::string, ReadFault> read_string(JsonCursor& cursor) {
   std::string out;
   cursor.advance();
   while (true) {
@@ -153,7 +153,7 @@ Result<std::string, JsonFault> read_string(JsonCursor& cursor) {
     while (plain < rest.size() && is_plain_string_byte(rest[plain])) ++plain;
     out.append(rest.substr(0, plain));
     cursor.advance(plain);
-    if (cursor.at_end()) return fault_at(kEofWhileParsingString, cursor.offset());
+    if (cursor.at_end()) return ReadFault::at(kEofWhileParsingString, cursor.offset());
     const char byte = cursor.peek();
     if (byte == '"') {
       cursor.advance();
@@ -162,27 +162,27 @@ Result<std::string, JsonFault> read_string(JsonCursor& cursor) {
     if (byte == '\\') {
       ZV_TRY(read_escape(cursor, out));
     } else if (static_cast<unsigned char>(byte) < 0x20) {
-      return fault_at(kControlCharacter, cursor.offset());
+      return ReadFault::at(kControlCharacter, cursor.offset());
     } else {
       const std::string_view rest_bytes = cursor.rest();
       const std::size_t length =
           decode_utf8(reinterpret_cast<const unsigned char*>(rest_bytes.data()), rest_bytes.size())
               .length;
-      if (length == 0) return fault_at(kInvalidCodePoint, cursor.offset());
+      if (length == 0) return ReadFault::at(kInvalidCodePoint, cursor.offset());
       out.append(cursor.rest().substr(0, length));
       cursor.advance(length);
     }
   }
 }
 
-Result<JsonNumber, JsonFault> read_number(JsonCursor& cursor) {
+Result<JsonNumber, ReadFault> read_number(JsonCursor& cursor) {
   const std::size_t begin = cursor.offset();
   JsonNumber number;
   if (cursor.peek() == '-') cursor.advance();
   if (!cursor.at_end() && cursor.peek() == '0') {
     cursor.advance();
     if (!cursor.at_end() && is_digit(cursor.peek())) {
-      return fault_at(kInvalidNumber, cursor.offset());
+      return ReadFault::at(kInvalidNumber, cursor.offset());
     }
   } else {
     ZV_TRY(read_digits(cursor));
@@ -201,16 +201,16 @@ Result<JsonNumber, JsonFault> read_number(JsonCursor& cursor) {
   number.text = cursor.since(begin);
   if (number.is_integer) return number;
   if (!read_double(number.text, number.value)) {
-    if (overflows(number.text)) return fault_at(kNumberOutOfRange, begin);
+    if (overflows(number.text)) return ReadFault::at(kNumberOutOfRange, begin);
     number.value = number.text[0] == '-' ? -0.0 : 0.0;
   }
   return number;
 }
 
-Result<void, JsonFault> read_literal(JsonCursor& cursor, std::string_view word) {
+Result<void, ReadFault> read_literal(JsonCursor& cursor, std::string_view word) {
   for (const char letter : word) {
-    if (cursor.at_end()) return fault_at(kEofWhileParsingValue, cursor.offset());
-    if (cursor.peek() != letter) return fault_at(kExpectedIdent, cursor.offset());
+    if (cursor.at_end()) return ReadFault::at(kEofWhileParsingValue, cursor.offset());
+    if (cursor.peek() != letter) return ReadFault::at(kExpectedIdent, cursor.offset());
     cursor.advance();
   }
   return {};

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "json_cursor.h"
-#include "json_fault.h"
+#include "zenvora/formats/vlq_map.h"
 #include "zenvora/sourcemap/result.h"
 
 namespace zenvora::formats {
@@ -18,13 +18,13 @@ struct JsonNumber {
 
 /// Reads the string whose opening quote is at the cursor, resolving escapes and checking UTF-8;
 /// the cursor ends after the closing quote.
-Result<std::string, JsonFault> read_string(JsonCursor& cursor);
+Result<std::string, ReadFault> read_string(JsonCursor& cursor);
 
 /// Reads the number that starts at the cursor ('-' or a digit); a fraction or exponent whose
 /// value is beyond the double range is "number out of range".
-Result<JsonNumber, JsonFault> read_number(JsonCursor& cursor);
+Result<JsonNumber, ReadFault> read_number(JsonCursor& cursor);
 
 /// Reads the literal `word` (true, false or null) whose first letter is at the cursor.
-Result<void, JsonFault> read_literal(JsonCursor& cursor, std::string_view word);
+Result<void, ReadFault> read_literal(JsonCursor& cursor, std::string_view word);
 
 }  // namespace zenvora::formats

@@ -19,9 +19,9 @@ std::string_view separator_message(char close) {
   return close == ']' ? kExpectedCommaOrBracket : kExpectedCommaOrBrace;
 }
 
-Result<void, JsonFault> skip_array(JsonCursor& cursor, std::size_t depth) {
+Result<void, ReadFault> skip_array(JsonCursor& cursor, std::size_t depth) {
   ZV_TRY(open_container(cursor, depth + 1));
-  if (cursor.at_end()) return fault_at(kEofWhileParsingList, cursor.offset());
+  if (cursor.at_end()) return ReadFault::at(kEofWhileParsingList, cursor.offset());
   if (cursor.peek() == ']') {
     cursor.advance();
     return {};
@@ -34,19 +34,19 @@ Result<void, JsonFault> skip_array(JsonCursor& cursor, std::size_t depth) {
   }
 }
 
-Result<void, JsonFault> skip_object(JsonCursor& cursor, std::size_t depth) {
+Result<void, ReadFault> skip_object(JsonCursor& cursor, std::size_t depth) {
   ZV_TRY(open_container(cursor, depth + 1));
   if (!cursor.at_end() && cursor.peek() == '}') {
     cursor.advance();
     return {};
   }
   while (true) {
-    if (cursor.at_end()) return fault_at(kEofWhileParsingObject, cursor.offset());
-    if (cursor.peek() != '"') return fault_at(kKeyMustBeString, cursor.offset());
+    if (cursor.at_end()) return ReadFault::at(kEofWhileParsingObject, cursor.offset());
+    if (cursor.peek() != '"') return ReadFault::at(kKeyMustBeString, cursor.offset());
     ZV_TRY(read_string(cursor));
     cursor.skip_whitespace();
-    if (cursor.at_end()) return fault_at(kEofWhileParsingObject, cursor.offset());
-    if (cursor.peek() != ':') return fault_at(kExpectedColon, cursor.offset());
+    if (cursor.at_end()) return ReadFault::at(kEofWhileParsingObject, cursor.offset());
+    if (cursor.peek() != ':') return ReadFault::at(kExpectedColon, cursor.offset());
     cursor.advance();
     cursor.skip_whitespace();
     ZV_TRY(skip_value(cursor, depth + 1));
@@ -104,10 +104,10 @@ std::string floating_text(double value) {
 
 }  // namespace
 
-Result<JsonValueHead, JsonFault> read_value_head(JsonCursor& cursor) {
+Result<JsonValueHead, ReadFault> read_value_head(JsonCursor& cursor) {
   JsonValueHead head;
   head.offset = cursor.offset();
-  if (cursor.at_end()) return fault_at(kEofWhileParsingValue, cursor.offset());
+  if (cursor.at_end()) return ReadFault::at(kEofWhileParsingValue, cursor.offset());
   const char first = cursor.peek();
   switch (first) {
     case '[':
@@ -137,37 +137,38 @@ Result<JsonValueHead, JsonFault> read_value_head(JsonCursor& cursor) {
     default:
       break;
   }
-  if (first != '-' && (first < '0' || first > '9')) return fault_at(kExpectedValue, head.offset);
+  if (first != '-' && (first < '0' || first > '9'))
+    return ReadFault::at(kExpectedValue, head.offset);
   head.kind = JsonKind::Number;
   ZV_ASSIGN_OR_RETURN(head.number, read_number(cursor));
   return head;
 }
 
-Result<void, JsonFault> skip_value(JsonCursor& cursor, std::size_t depth) {
+Result<void, ReadFault> skip_value(JsonCursor& cursor, std::size_t depth) {
   if (!cursor.at_end() && cursor.peek() == '[') return skip_array(cursor, depth);
   if (!cursor.at_end() && cursor.peek() == '{') return skip_object(cursor, depth);
   ZV_ASSIGN_OR_RETURN(auto head, read_value_head(cursor));
   return {};
 }
 
-Result<void, JsonFault> open_container(JsonCursor& cursor, std::size_t depth) {
-  if (depth > kMaxNestingDepth) return fault_at(kRecursionLimitExceeded, cursor.offset());
+Result<void, ReadFault> open_container(JsonCursor& cursor, std::size_t depth) {
+  if (depth > kMaxNestingDepth) return ReadFault::at(kRecursionLimitExceeded, cursor.offset());
   cursor.advance();
   cursor.skip_whitespace();
   return {};
 }
 
-Result<bool, JsonFault> next_element(JsonCursor& cursor, char close) {
-  if (cursor.at_end()) return fault_at(eof_message(close), cursor.offset());
+Result<bool, ReadFault> next_element(JsonCursor& cursor, char close) {
+  if (cursor.at_end()) return ReadFault::at(eof_message(close), cursor.offset());
   if (cursor.peek() == close) {
     cursor.advance();
     return false;
   }
-  if (cursor.peek() != ',') return fault_at(separator_message(close), cursor.offset());
+  if (cursor.peek() != ',') return ReadFault::at(separator_message(close), cursor.offset());
   const std::size_t comma = cursor.offset();
   cursor.advance();
   cursor.skip_whitespace();
-  if (!cursor.at_end() && cursor.peek() == close) return fault_at(kTrailingComma, comma);
+  if (!cursor.at_end() && cursor.peek() == close) return ReadFault::at(kTrailingComma, comma);
   return true;
 }
 

@@ -316,9 +316,31 @@ TEST(FromJsonPadded, ReadsInPlaceWithoutLookingPastTheText) {
   EXPECT_EQ(cut.error().describe(), "EOF while parsing an object at line 1 column 33");
 }
 
-TEST(VlqMapReadFault, DescribesMessageAndPosition) {
-  const VlqMapReadFault fault{"trailing characters", 12, 3};
+TEST(ReadFault, DescribesMessageAndPosition) {
+  const ReadFault fault{.message = "trailing characters", .offset = 40, .line = 12, .column = 3};
   EXPECT_EQ(fault.describe(), "trailing characters at line 12 column 3");
+}
+
+TEST(ReadFault, LocatesItsOffsetAsLineAndByteColumn) {
+  struct Row {
+    std::string_view text;
+    std::size_t offset;
+    std::size_t line;
+    std::size_t column;
+  };
+  const Row rows[] = {
+      {"", 0, 1, 1},
+      {"{}", 1, 1, 2},
+      {"a\nbc", 2, 2, 1},
+      {"a\nbc", 4, 2, 3},
+      {"\n\n\xc3\xa9x", 4, 3, 3},
+      {"ab", 9, 1, 10},
+  };
+  for (const Row& row : rows) {
+    const ReadFault fault = ReadFault::at("m", row.offset).located(row.text);
+    EXPECT_EQ(fault.line, row.line) << row.text << " " << row.offset;
+    EXPECT_EQ(fault.column, row.column) << row.text << " " << row.offset;
+  }
 }
 
 TEST(FromJson, ReadsOnManyThreadsAtOnce) {

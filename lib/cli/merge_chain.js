@@ -1,8 +1,6 @@
 'use strict';
 const { CliError } = require('./errors');
 
-const FAILED_INDEX = /at index `?(\d+)`?/;
-
 function loadSourceMapClass() {
   try {
     return require('../../index.js').SourceMap;
@@ -17,12 +15,12 @@ function describeModuleError(error) {
 }
 
 /**
- * The map whose text the module rejected. A read fault names its index; an engine fault does
- * not, so each map is then merged alone to find the first one that fails by itself.
+ * The map whose text the module rejected. An error that names a map carries its index as
+ * `mapIndex`; an engine fault does not, so each map is then merged alone to find the first one
+ * that fails by itself.
  */
 function findFailingMap(SourceMap, maps, error) {
-  const named = FAILED_INDEX.exec(error.message);
-  if (named) return maps[Number(named[1])];
+  if (error.mapIndex !== undefined) return maps[error.mapIndex];
   return maps.find((map) => {
     try {
       SourceMap.mergeMaps([map.text]);

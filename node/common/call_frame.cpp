@@ -1,6 +1,8 @@
 #include "call_frame.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,11 +21,19 @@ napi_value make_string(napi_env env, std::string_view text) {
   return value;
 }
 
-void throw_status(napi_env env, int status, std::string_view reason) {
+// A map index always fits a double exactly: it counts elements of a JavaScript array.
+void throw_status(napi_env env, int status, std::string_view reason,
+                  std::optional<std::size_t> map_index = std::nullopt) {
   napi_value code = make_string(env, status_name(status));
   napi_value message = make_string(env, reason);
   napi_value exception = nullptr;
   if (napi_create_error(env, code, message, &exception) != napi_ok) return;
+  if (map_index) {
+    napi_value index = nullptr;
+    if (napi_create_double(env, static_cast<double>(*map_index), &index) == napi_ok) {
+      napi_set_named_property(env, exception, "mapIndex", index);
+    }
+  }
   napi_throw(env, exception);
 }
 
@@ -59,7 +69,7 @@ MethodResult undefined_value(napi_env env) {
 
 void throw_error(napi_env env, const NodeApiError& error) {
   if (error.status == static_cast<int>(napi_pending_exception)) return;
-  throw_status(env, error.status, error.reason);
+  throw_status(env, error.status, error.reason, error.map_index);
 }
 
 napi_value throw_out_of_memory(napi_env env) noexcept {

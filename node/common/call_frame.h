@@ -44,7 +44,8 @@ napi_value finish_method(napi_env env, MethodResult outcome);
 /// JavaScript `undefined`, or Node-API's status with "Failed to create napi null value".
 MethodResult undefined_value(napi_env env);
 
-/// Throws `error` as a JavaScript Error with `message` = reason and `code` = the status name;
+/// Throws `error` as a JavaScript Error with `message` = reason, `code` = the status name and,
+/// when the error names a map, `mapIndex` = its index (a number);
 /// a PendingException error is dropped so that the exception already pending reaches the caller.
 void throw_error(napi_env env, const NodeApiError& error);
 

@@ -38,9 +38,10 @@ bool is_known(int status) noexcept {
 
 }  // namespace
 
-NodeApiError::NodeApiError(napi_status reported, std::string why)
+NodeApiError::NodeApiError(napi_status reported, std::string why, std::optional<std::size_t> index)
     : status(is_known(static_cast<int>(reported)) ? static_cast<int>(reported) : kUnknownStatus),
-      reason(std::move(why)) {}
+      reason(std::move(why)),
+      map_index(index) {}
 
 std::string_view status_name(int status) noexcept {
   if (!is_known(status)) return "Unknown";
@@ -48,7 +49,10 @@ std::string_view status_name(int status) noexcept {
 }
 
 NodeApiError to_node_api_error(parallel::BindingError error) {
-  return NodeApiError(napi_generic_failure, error.reason());
+  const napi_status status = error.kind == parallel::BindingErrorKind::InvalidInput
+                                 ? napi_invalid_arg
+                                 : napi_generic_failure;
+  return NodeApiError(status, error.reason(), error.map_index);
 }
 
 }  // namespace zenvora::binding

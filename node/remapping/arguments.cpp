@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "js_input.h"
-#include "zenvora/parallel/binding_error.h"
 
 namespace zenvora::remapping {
 
@@ -25,16 +24,6 @@ Result<std::string, binding::NodeApiError> read_text(napi_env env, napi_value va
     return refused(message);
   }
   return std::move(text).value();
-}
-
-binding::NodeApiError read_failure(tree::ReadError error) {
-  if (error.out_of_memory) return to_node_api_error(parallel::BindingError::out_of_memory());
-  return refused(error.message);
-}
-
-binding::NodeApiError trace_failure(tree::TreeError error) {
-  if (error.out_of_memory) return to_node_api_error(parallel::BindingError::out_of_memory());
-  return refused(error.message);
 }
 
 }  // namespace zenvora::remapping

@@ -11,8 +11,6 @@
 #include "call_frame.h"
 #include "node_api_error.h"
 #include "zenvora/sourcemap/result.h"
-#include "zenvora/tree/map_document.h"
-#include "zenvora/tree/trace_tree.h"
 
 namespace zenvora::remapping {
 
@@ -28,11 +26,5 @@ Result<binding::CallInfo, binding::NodeApiError> call_info(napi_env env, napi_ca
 Result<std::string, binding::NodeApiError> read_text(napi_env env, napi_value value,
                                                      std::string_view what);
 
-/// A map text that does not read as a map: refused with the reader's message, or out of memory.
-binding::NodeApiError read_failure(tree::ReadError error);
-
-/// A tree that does not trace: refused with the tracer's message and the index of the map at
-/// fault, or out of memory.
-binding::NodeApiError trace_failure(tree::TreeError error);
 
 }  // namespace zenvora::remapping

@@ -106,7 +106,7 @@ MethodResult read(napi_env env, napi_callback_info info) {
   if (!text) return refused("the map is not a string");
   auto read = tree::MapDocument::read(std::string_view(text.value().data, text.value().length),
                                       text.value().capacity);
-  if (!read) return read_failure(std::move(read).error());
+  if (!read) return binding::to_node_api_error(std::move(read).error());
   text = chain::InputText{};
   std::unique_ptr<tree::MapDocument> document = std::move(read).value();
   if ((contents || mappings) && document->is_index_map()) {

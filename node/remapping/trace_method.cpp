@@ -242,10 +242,10 @@ MethodResult trace(napi_env env, napi_callback_info info) {
 
   auto result = tree::remap_tree(tree);
   MethodResult value = result ? result_value(env, result.value(), exclude_content, decoded)
-                              : trace_failure(std::move(result).error());
+                              : binding::to_node_api_error(std::move(result).error());
   // Every document is traced once: its memory goes back now, not when its value is
   // collected. The result views texts of the documents, so it goes first.
-  result = tree::TreeError{};
+  result = parallel::BindingError{};
   release_documents(env, tree);
   return value;
 }

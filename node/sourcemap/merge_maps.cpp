@@ -25,7 +25,7 @@ NodeApiError indexed_error(napi_status status, std::string_view before, std::uin
                            std::string_view after) {
   std::string reason(before);
   reason.append("`").append(std::to_string(index)).append("`").append(after);
-  return NodeApiError(status, std::move(reason));
+  return NodeApiError(status, std::move(reason), index);
 }
 
 NodeApiError fetch_error(napi_status status, std::uint32_t index) {
@@ -59,13 +59,6 @@ Result<std::vector<Utf16Text>, NodeApiError> read_array_texts(napi_env env, napi
   return texts;
 }
 
-NodeApiError read_error(const chain::ReadFailure& failure) {
-  if (!failure.fault) return to_node_api_error(parallel::BindingError::out_of_memory());
-  std::string reason = "Failed to parse source map at index `";
-  reason.append(std::to_string(failure.index)).append("`: ").append(failure.fault->describe());
-  return NodeApiError(napi_invalid_arg, std::move(reason));
-}
-
 // Stages 1 and 2: the texts are taken and read on the pool, each UTF-16 copy released once
 // converted; when this returns only the records remain, owning copies of what they need.
 Result<std::vector<formats::VlqMap>, NodeApiError> input_records(napi_env env,
@@ -84,7 +77,7 @@ Result<std::vector<formats::VlqMap>, NodeApiError> input_records(napi_env env,
         return utf8;
       },
       total_units);
-  if (!records) return read_error(records.error());
+  if (!records) return to_node_api_error(std::move(records).error());
   return std::move(records).value();
 }
 

@@ -12,10 +12,11 @@
 namespace zenvora::tree {
 namespace {
 
+using parallel::BindingError;
 using sourcemap::Mapping;
 using sourcemap::OriginalLocation;
 using sourcemap::SourceMap;
-using VoidResult = Result<void, std::string>;
+using VoidResult = Result<void, BindingError>;
 
 std::string_view engine_fault(sourcemap::SourceMapErrorKind kind) {
   using Kind = sourcemap::SourceMapErrorKind;
@@ -72,7 +73,8 @@ VoidResult decode_vlq(std::string_view mappings, std::size_t source_slots,
   view.sources.assign(slots.begin(), slots.end());
   view.names = std::move(names);
   sourcemap::Status status = parallel::read_map(into, view);
-  if (!status.ok()) return std::string(engine_fault(status.error().kind));
+  if (!status.ok())
+    return BindingError::invalid_input(std::string(engine_fault(status.error().kind)));
   return {};
 }
 
@@ -91,13 +93,13 @@ VoidResult decode_segment(simdjson::dom::array segment, std::size_t source_slots
                           uint32_t line) {
   const std::size_t size = segment.size();
   if (size != 1 && size != 4 && size != 5) {
-    return std::string("mappings: a decoded segment has neither 1, 4 nor 5 fields");
+    return BindingError::invalid_input("mappings: a decoded segment has neither 1, 4 nor 5 fields");
   }
   uint32_t fields[5] = {};
   std::size_t i = 0;
   for (simdjson::dom::element value : segment) {
     if (!read_field(value, fields[i++])) {
-      return std::string(
+      return BindingError::invalid_input(
           "mappings: a decoded segment holds a field that is no integer from 0 to 2^32 - 1");
     }
   }
@@ -106,11 +108,13 @@ VoidResult decode_segment(simdjson::dom::array segment, std::size_t source_slots
     return {};
   }
   if (fields[1] >= source_slots)
-    return std::string(engine_fault(sourcemap::SourceMapErrorKind::SourceIndexOutOfRange));
+    return BindingError::invalid_input(
+        std::string(engine_fault(sourcemap::SourceMapErrorKind::SourceIndexOutOfRange)));
   OriginalLocation original{fields[2], fields[3], fields[1], std::nullopt};
   if (size == 5) {
     if (fields[4] >= name_table.size())
-      return std::string(engine_fault(sourcemap::SourceMapErrorKind::NameIndexOutOfRange));
+      return BindingError::invalid_input(
+          std::string(engine_fault(sourcemap::SourceMapErrorKind::NameIndexOutOfRange)));
     original.name = name_table[fields[4]];
   }
   lines.add_mapping(line, Mapping::with_original(fields[0], original));
@@ -128,12 +132,12 @@ VoidResult decode_arrays(simdjson::dom::array lines, std::size_t source_slots,
   for (simdjson::dom::element line_value : lines) {
     simdjson::dom::array segments;
     if (line_value.get_array().get(segments) != simdjson::SUCCESS) {
-      return std::string("mappings: a decoded line is not an array");
+      return BindingError::invalid_input("mappings: a decoded line is not an array");
     }
     for (simdjson::dom::element segment_value : segments) {
       simdjson::dom::array segment;
       if (segment_value.get_array().get(segment) != simdjson::SUCCESS) {
-        return std::string("mappings: a decoded segment is not an array");
+        return BindingError::invalid_input("mappings: a decoded segment is not an array");
       }
       VoidResult read =
           decode_segment(segment, source_slots, name_table, into.mapping_lines, line_number);
@@ -152,7 +156,7 @@ VoidResult decode_part_mappings(const MapPart& part, std::size_t source_slots, S
   }
   simdjson::dom::array lines;
   if (part.map["mappings"].get_array().get(lines) != simdjson::SUCCESS) {
-    return std::string("no mappings string or array");
+    return BindingError::invalid_input("no mappings string or array");
   }
   return decode_arrays(lines, source_slots, names, into);
 }
@@ -190,13 +194,15 @@ VoidResult append_section(SourceMap& section, const MapPart& part, uint32_t sour
   for (std::size_t i = 0; i < section.mapping_lines.size(); ++i) {
     const int64_t line = part.line_offset + static_cast<int64_t>(i);
     if (line > part.stop_line) break;
-    if (line > kMaxOffset) return std::string("sections: a line lands past 2^32 - 1");
+    if (line > kMaxOffset)
+      return BindingError::invalid_input("sections: a line lands past 2^32 - 1");
     const int64_t column_shift = i == 0 ? part.column_offset : 0;
     section.mapping_lines.ensure_sorted(i);
     for (const Mapping& entry : section.mapping_lines.entries(i)) {
       const int64_t column = column_shift + entry.generated_column;
       if (line == part.stop_line && column >= part.stop_column) return {};
-      if (column > kMaxOffset) return std::string("sections: a column lands past 2^32 - 1");
+      if (column > kMaxOffset)
+        return BindingError::invalid_input("sections: a column lands past 2^32 - 1");
       Mapping moved = entry;
       moved.generated_column = static_cast<uint32_t>(column);
       if (entry.has_original()) {
@@ -299,8 +305,8 @@ std::size_t LineRuns::place(uint32_t line, std::size_t stored_count) {
   return stored_count;
 }
 
-Result<DecodedMap, std::string> decode_document(const MapDocument& document,
-                                                std::size_t source_slots) {
+Result<DecodedMap, BindingError> decode_document(const MapDocument& document,
+                                                 std::size_t source_slots) {
   DecodedMap out;
   const std::size_t total = document.source_count();
   out.contents.resize(total);
@@ -330,7 +336,7 @@ Result<DecodedMap, std::string> decode_document(const MapDocument& document,
     if (read)
       read = append_section(section, parts[i], static_cast<uint32_t>(source_offset), out.segments,
                             placed);
-    if (!read) return "section map " + std::to_string(i) + ": " + std::move(read).error();
+    if (!read) return std::move(read).error().with_context("section map " + std::to_string(i));
     read_part_tables(parts[i], source_offset, count, out);
     source_offset += count;
   }

@@ -16,32 +16,35 @@ namespace {
 // walked, so that no input can exhaust the stack.
 constexpr int kMaxSectionDepth = 64;
 
-using VoidResult = Result<void, std::string>;
+using parallel::BindingError;
+using VoidResult = Result<void, BindingError>;
 
 /// Where a section starts: its `offset` object with integer `line` and `column`.
-Result<std::pair<int64_t, int64_t>, std::string> section_offset(simdjson::dom::object section,
-                                                                std::size_t index) {
+Result<std::pair<int64_t, int64_t>, BindingError> section_offset(simdjson::dom::object section,
+                                                                 std::size_t index) {
   simdjson::dom::object offset;
   if (section["offset"].get_object().get(offset) != simdjson::SUCCESS) {
-    return "sections[" + std::to_string(index) + "] has no offset object";
+    return BindingError::invalid_input("sections[" + std::to_string(index) +
+                                       "] has no offset object");
   }
   int64_t line = 0;
   int64_t column = 0;
   if (offset["line"].get_int64().get(line) != simdjson::SUCCESS ||
       offset["column"].get_int64().get(column) != simdjson::SUCCESS || line < 0 || column < 0 ||
       line > kMaxOffset || column > kMaxOffset) {
-    return "sections[" + std::to_string(index) +
-           "].offset needs a line and a column that are integers from 0 to 2^32 - 1";
+    return BindingError::invalid_input(
+        "sections[" + std::to_string(index) +
+        "].offset needs a line and a column that are integers from 0 to 2^32 - 1");
   }
   return std::pair{line, column};
 }
 
 /// Element `index` of `sections` as an object.
-Result<simdjson::dom::object, std::string> section_object(simdjson::dom::element element,
-                                                          std::size_t index) {
+Result<simdjson::dom::object, BindingError> section_object(simdjson::dom::element element,
+                                                           std::size_t index) {
   simdjson::dom::object section;
   if (element.get_object().get(section) != simdjson::SUCCESS) {
-    return "sections[" + std::to_string(index) + "] is not an object";
+    return BindingError::invalid_input("sections[" + std::to_string(index) + "] is not an object");
   }
   return section;
 }
@@ -125,8 +128,8 @@ std::size_t string_bytes(const simdjson::dom::document& parsed, std::size_t tape
 
 }  // namespace
 
-Result<std::unique_ptr<MapDocument>, ReadError> MapDocument::read(std::string_view text,
-                                                                  std::size_t capacity) {
+Result<std::unique_ptr<MapDocument>, BindingError> MapDocument::read(std::string_view text,
+                                                                     std::size_t capacity) {
   std::unique_ptr<MapDocument> document(new MapDocument());
   // A parser reserves buffers for the worst case, about 14 times the text: one tape entry and
   // one structural index per byte. The document keeps copies of the parts its text used and
@@ -139,10 +142,11 @@ Result<std::unique_ptr<MapDocument>, ReadError> MapDocument::read(std::string_vi
   const auto error = text.starts_with("\xEF\xBB\xBF")
                          ? simdjson::TAPE_ERROR
                          : parser.parse(text.data(), text.size(), !padded).get(parsed);
-  if (error == simdjson::MEMALLOC) return ReadError::memory();
+  if (error == simdjson::MEMALLOC) return BindingError::out_of_memory();
   if (error != simdjson::SUCCESS) {
     parser_shelf().give_back(parser);
-    return ReadError(std::string("not valid JSON (") + simdjson::error_message(error) + ")");
+    return BindingError::invalid_input(std::string("not valid JSON (") +
+                                       simdjson::error_message(error) + ")");
   }
   const std::size_t tape_entries = tape_length(parser.doc);
   const std::size_t strings = string_bytes(parser.doc, tape_entries);
@@ -153,9 +157,7 @@ Result<std::unique_ptr<MapDocument>, ReadError> MapDocument::read(std::string_vi
   if (strings != 0) std::memcpy(kept.string_buf.get(), parser.doc.string_buf.get(), strings);
   parser_shelf().give_back(parser);
   document->root_ = kept.root();
-  if (auto classified = document->classify(); !classified) {
-    return ReadError(std::move(classified).error());
-  }
+  ZV_TRY(document->classify());
   document->memory_size_ = tape_entries * sizeof(uint64_t) + strings +
                            document->parts_.capacity() * sizeof(MapPart) +
                            document->groups_.capacity() * sizeof(SourceGroup) +
@@ -187,7 +189,8 @@ void MapDocument::release() noexcept {
 
 VoidResult MapDocument::classify() {
   simdjson::dom::object map;
-  if (root_.get_object().get(map) != simdjson::SUCCESS) return std::string("not a JSON object");
+  if (root_.get_object().get(map) != simdjson::SUCCESS)
+    return BindingError::invalid_input("not a JSON object");
   file_ = non_empty_string(map["file"]);
   // As a plain map is told from an index map when read: mappings first, then sections.
   if (is_mappings_value(map["mappings"])) return add_part(MapPart{map});
@@ -195,16 +198,16 @@ VoidResult MapDocument::classify() {
     is_index_map_ = true;
     return add_sections(map, 0, 0, INT64_MAX, INT64_MAX, 0);
   }
-  return std::string("neither a mappings string or array nor sections");
+  return BindingError::invalid_input("neither a mappings string or array nor sections");
 }
 
 VoidResult MapDocument::add_sections(simdjson::dom::object index_map, int64_t line_offset,
                                      int64_t column_offset, int64_t stop_line, int64_t stop_column,
                                      int depth) {
-  if (depth == kMaxSectionDepth) return std::string("sections nested too deeply");
+  if (depth == kMaxSectionDepth) return BindingError::invalid_input("sections nested too deeply");
   simdjson::dom::array sections;
   if (index_map["sections"].get_array().get(sections) != simdjson::SUCCESS) {
-    return std::string("sections is not an array");
+    return BindingError::invalid_input("sections is not an array");
   }
   // Walked with an iterator: simdjson finds an element by position by walking the array.
   auto it = sections.begin();
@@ -233,7 +236,8 @@ VoidResult MapDocument::add_sections(simdjson::dom::object index_map, int64_t li
     }
     simdjson::dom::object map;
     if (section["map"].get_object().get(map) != simdjson::SUCCESS) {
-      return "sections[" + std::to_string(i) + "] has no embedded map object (url is not read)";
+      return BindingError::invalid_input("sections[" + std::to_string(i) +
+                                         "] has no embedded map object (url is not read)");
     }
     const int64_t start_line = line_offset + offset.first;
     const int64_t start_column = column_offset + offset.second;
@@ -242,7 +246,7 @@ VoidResult MapDocument::add_sections(simdjson::dom::object index_map, int64_t li
                                           section_stop_column, depth + 1)
                            : add_part(MapPart{map, start_line, start_column, section_stop_line,
                                               section_stop_column});
-    if (!added) return "sections[" + std::to_string(i) + "]: " + std::move(added).error();
+    if (!added) return std::move(added).error().with_context("sections[" + std::to_string(i) + "]");
     section = next;
     offset = next_offset;
   }
@@ -251,13 +255,13 @@ VoidResult MapDocument::add_sections(simdjson::dom::object index_map, int64_t li
 
 VoidResult MapDocument::add_part(const MapPart& part) {
   if (!is_mappings_value(part.map["mappings"])) {
-    return std::string("no mappings string or array");
+    return BindingError::invalid_input("no mappings string or array");
   }
   SourceGroup group;
   group.source_root = non_empty_string(part.map["sourceRoot"]);
   simdjson::dom::array sources;
   if (part.map["sources"].get_array().get(sources) != simdjson::SUCCESS) {
-    return std::string("no sources array");
+    return BindingError::invalid_input("no sources array");
   }
   group.sources.reserve(sources.size());
   for (simdjson::dom::element source : sources) {
@@ -267,7 +271,8 @@ VoidResult MapDocument::add_part(const MapPart& part) {
     }
     std::string_view text;
     if (source.get_string().get(text) != simdjson::SUCCESS) {
-      return "sources[" + std::to_string(group.sources.size()) + "] is not a string";
+      return BindingError::invalid_input("sources[" + std::to_string(group.sources.size()) +
+                                         "] is not a string");
     }
     group.sources.emplace_back(text);
   }

@@ -13,6 +13,7 @@
 namespace zenvora::tree {
 namespace {
 
+using parallel::BindingError;
 using sourcemap::Mapping;
 using sourcemap::OriginalLocation;
 using sourcemap::SourceMap;
@@ -232,14 +233,14 @@ class Tracer {
  public:
   Tracer(const Tree& tree, RemapResult& result) : tree_(tree), result_(result) {}
 
-  Result<void, TreeError> run() {
+  Result<void, BindingError> run() {
     ZV_TRY(resolve_leaves());
     const SourceMap& root = result_.decoded[0].segments;
     const std::vector<Piece> pieces = cut_pieces(root);
     // Lookups only read the maps, so the pieces are traced at once; the first failure in the
     // root's order is the one reported, as a trace in order would meet it.
     std::vector<std::vector<Traced>> traced(pieces.size());
-    std::vector<std::optional<TreeError>> failures(pieces.size());
+    std::vector<std::optional<BindingError>> failures(pieces.size());
     const std::vector<std::size_t> groups = group_pieces(pieces);
     parallel::parallel_for_index(groups.size() - 1, [&](std::size_t g) {
       parallel::on_out_of_memory(
@@ -252,7 +253,7 @@ class Tracer {
               if (failures[i]) break;
             }
           },
-          [&] { failures[groups[g]] = TreeError::memory_ran_out(); });
+          [&] { failures[groups[g]] = BindingError::out_of_memory(); });
     });
     for (auto& failure : failures) {
       if (failure) return std::move(*failure);
@@ -306,7 +307,7 @@ class Tracer {
   }
 
   void trace_piece(const SourceMap& root, const Piece& piece, std::vector<LookupMemo>& memos,
-                   std::vector<Traced>& out, std::optional<TreeError>& failure) const {
+                   std::vector<Traced>& out, std::optional<BindingError>& failure) const {
     const std::span<const Mapping> entries = sorted_line(root, piece.line);
     out.reserve(piece.end - piece.begin);
     for (std::size_t j = piece.begin; j < piece.end; ++j) {
@@ -319,7 +320,7 @@ class Tracer {
     }
   }
 
-  Result<void, TreeError> resolve_leaves() {
+  Result<void, BindingError> resolve_leaves() {
     leaves_.resize(tree_.leaves.size());
     for (std::size_t m = 0; m < tree_.maps.size(); ++m) {
       const std::vector<Child>& children = tree_.maps[m].children;
@@ -328,12 +329,13 @@ class Tracer {
         const Child child = children[slot];
         if (child.kind == Child::Kind::Map) {
           if (child.index >= tree_.maps.size() || child.index <= m) {
-            return TreeError{m, "a child map that is not below it in the tree"};
+            return BindingError::invalid_input("a child map that is not below it in the tree")
+                .with_map_index(m);
           }
           continue;
         }
         if (child.index >= tree_.leaves.size())
-          return TreeError{m, "a child leaf that does not exist"};
+          return BindingError::invalid_input("a child leaf that does not exist").with_map_index(m);
         const Leaf& leaf = tree_.leaves[child.index];
         ResolvedLeaf& resolved = leaves_[child.index];
         resolved.source = leaf.source;
@@ -350,7 +352,7 @@ class Tracer {
     return {};
   }
 
-  Result<Traced, TreeError> trace(const Mapping& entry, std::vector<LookupMemo>& memos) const {
+  Result<Traced, BindingError> trace(const Mapping& entry, std::vector<LookupMemo>& memos) const {
     if (!entry.has_original()) return Traced{Traced::Outcome::Sourceless};
     Traced traced{Traced::Outcome::Original};
     std::size_t map = 0;
@@ -361,8 +363,9 @@ class Tracer {
     for (;;) {
       const std::vector<Child>& children = tree_.maps[map].children;
       if (slot >= children.size()) {
-        return TreeError{map, "mappings: a segment names source " + std::to_string(slot) +
-                                  ", past the end of sources"};
+        return BindingError::invalid_input("mappings: a segment names source " +
+                                           std::to_string(slot) + ", past the end of sources")
+            .with_map_index(map);
       }
       const Child child = children[slot];
       if (child.kind == Child::Kind::Leaf) {
@@ -405,24 +408,26 @@ void release_segments(RemapResult& result, std::size_t tree_bytes) {
 
 }  // namespace
 
-Result<RemapResult, TreeError> remap_tree(const Tree& tree) {
-  if (tree.maps.empty()) return TreeError{0, "the tree holds no map"};
+Result<RemapResult, BindingError> remap_tree(const Tree& tree) {
+  if (tree.maps.empty())
+    return BindingError::invalid_input("the tree holds no map").with_map_index(0);
   // The documents' size stands for the work: below the pool's threshold, every stage of the
   // call runs on the calling thread and no worker is woken.
   std::size_t tree_bytes = 0;
   for (const TreeMap& map : tree.maps) tree_bytes += map.document->memory_size();
-  std::vector<std::optional<Result<DecodedMap, TreeError>>> decoded(tree.maps.size());
+  std::vector<std::optional<Result<DecodedMap, BindingError>>> decoded(tree.maps.size());
   parallel::parallel_for_index(tree.maps.size(), tree_bytes, [&](std::size_t i) {
     const TreeMap& map = tree.maps[i];
     // A pool task must not throw: running out of memory becomes this map's failure.
     decoded[i].emplace(parallel::on_out_of_memory(
-        [&]() -> Result<DecodedMap, TreeError> {
-          auto decoded_map = decode_document(*map.document, map.children.size());
-          if (!decoded_map) return TreeError{i, std::move(decoded_map).error()};
-          sort_lines(decoded_map.value().segments);
-          return std::move(decoded_map).value();
+        [&]() -> Result<DecodedMap, BindingError> {
+          ZV_ASSIGN_OR_RETURN_WITH(auto decoded_map,
+                                   decode_document(*map.document, map.children.size()),
+                                   parallel::at_map(i));
+          sort_lines(decoded_map.segments);
+          return decoded_map;
         },
-        []() -> Result<DecodedMap, TreeError> { return TreeError::memory_ran_out(); }));
+        []() -> Result<DecodedMap, BindingError> { return BindingError::out_of_memory(); }));
   });
   RemapResult result;
   result.decoded.reserve(decoded.size());

@@ -19,7 +19,7 @@ using sourcemap::OriginalLocation;
 
 std::unique_ptr<MapDocument> read_ok(std::string_view text) {
   auto read = MapDocument::read(text);
-  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().message);
+  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().reason());
   return read.ok() ? std::move(read).value() : nullptr;
 }
 
@@ -39,7 +39,7 @@ TEST(DecodeDocument, FlattensSectionsWithOffsetsAndStopsAtTheNextSection) {
   EXPECT_EQ(document->source_count(), 3u);
 
   auto decoded = decode_document(*document, 0);
-  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  ASSERT_TRUE(decoded.ok()) << decoded.error().reason();
   const auto& lines = decoded.value().segments.mapping_lines;
   ASSERT_EQ(lines.size(), 3u);
   const auto line = [&lines](std::size_t index) {
@@ -89,7 +89,7 @@ TEST(DecodeDocument, KeepsNoEntryPerEmptyLineBetweenFarSections) {
     {"offset":{"line":4000000,"column":0},"map":{"sources":["b"],"mappings":"AAAA;AACA"}}]})");
   ASSERT_NE(document, nullptr);
   auto decoded = decode_document(*document, 0);
-  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  ASSERT_TRUE(decoded.ok()) << decoded.error().reason();
   const DecodedMap& map = decoded.value();
   EXPECT_EQ(map.segments.mapping_lines.size(), 3u);
   EXPECT_EQ(map.lines.stored_line(4000001, 3), std::optional<std::size_t>(2));
@@ -99,7 +99,7 @@ TEST(DecodeDocument, KeepsNoEntryPerEmptyLineBetweenFarSections) {
   tree.leaves = {Leaf{"a.ts", {}, {}}, Leaf{"b.ts", {}, {}}};
   tree.maps = {{document.get(), {{Child::Kind::Leaf, 0}, {Child::Kind::Leaf, 1}}}};
   auto result = remap_tree(tree);
-  ASSERT_TRUE(result.ok()) << result.error().message;
+  ASSERT_TRUE(result.ok()) << result.error().reason();
   const std::string text = mappings_text(result.value());
   EXPECT_EQ(text, "AAAA" + std::string(4000000, ';') + "ACAA;AACA");
 }
@@ -122,7 +122,7 @@ TEST(RemapTree, NamesTheMapAtFault) {
   auto failed = remap_tree(tree);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().map_index, 1u);
-  EXPECT_NE(failed.error().message.find("past the end of sources"), std::string::npos);
+  EXPECT_NE(failed.error().reason().find("past the end of sources"), std::string::npos);
 }
 
 TEST(RemapTree, LeafDefaultsComeFromTheImporterAndTheLoaderOverridesThem) {
@@ -133,7 +133,7 @@ TEST(RemapTree, LeafDefaultsComeFromTheImporterAndTheLoaderOverridesThem) {
   tree.leaves = {Leaf{"a.ts", {}, {}}, Leaf{"b.ts", std::optional<std::string>("loaded"), true}};
   tree.maps = {{root.get(), {{Child::Kind::Leaf, 0}, {Child::Kind::Leaf, 1}}}};
   auto result = remap_tree(tree);
-  ASSERT_TRUE(result.ok()) << result.error().message;
+  ASSERT_TRUE(result.ok()) << result.error().reason();
   const RemapResult& remapped = result.value();
   EXPECT_EQ(remapped.sources, (std::vector<std::string_view>{"a.ts", "b.ts"}));
   EXPECT_EQ(remapped.contents,

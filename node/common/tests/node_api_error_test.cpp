@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,7 +79,39 @@ TEST(NodeApiErrorTest, BindingErrorsBecomeGenericFailuresWithThePrefixedReason) 
     const NodeApiError error = to_node_api_error(row.error);
     EXPECT_EQ(status_name(error.status), "GenericFailure");
     EXPECT_EQ(error.reason, row.reason);
+    EXPECT_EQ(error.map_index, std::nullopt);
   }
+}
+
+TEST(NodeApiErrorTest, RefusedInputBecomesInvalidArgAndEveryKindKeepsItsMapIndex) {
+  struct Row {
+    parallel::BindingError error;
+    std::string_view code;
+    std::string_view reason;
+    std::optional<std::size_t> map_index;
+  };
+  const Row rows[] = {
+      {parallel::BindingError::invalid_input("bad").with_context("Failed at `2`").with_map_index(2),
+       "InvalidArg", "Failed at `2`: bad", 2},
+      {parallel::BindingError::invalid_input("sections[0] is not an object"), "InvalidArg",
+       "sections[0] is not an object", std::nullopt},
+      {parallel::BindingError::from_engine({sourcemap::SourceMapErrorKind::VlqOverflow, {}})
+           .with_map_index(7),
+       "GenericFailure", "[Zenvora-SourceMap] Internal SourceMap Error", 7},
+      {parallel::BindingError::out_of_memory().with_map_index(1), "GenericFailure",
+       "[Zenvora-SourceMap] Out of memory", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    const NodeApiError error = to_node_api_error(row.error);
+    EXPECT_EQ(status_name(error.status), row.code) << row.reason;
+    EXPECT_EQ(error.reason, row.reason);
+    EXPECT_EQ(error.map_index, row.map_index) << row.reason;
+  }
+}
+
+TEST(NodeApiErrorTest, NamesTheMapOnlyWhenGivenAnIndex) {
+  EXPECT_EQ(NodeApiError(napi_invalid_arg, "why").map_index, std::nullopt);
+  EXPECT_EQ(NodeApiError(napi_invalid_arg, "why", 4).map_index, 4U);
 }
 
 }  // namespace

@@ -43,20 +43,15 @@ struct InputText {
 /// releases the text as soon as it is read.
 using TakeText = std::function<InputText(std::size_t index)>;
 
-/// Why read_records failed: the lowest index whose text is not a record, and its fault; no
-/// fault when memory ran out.
-struct ReadFailure {
-  std::size_t index = 0;
-  std::optional<formats::VlqMapReadFault> fault;
-};
+using RecordsResult = Result<std::vector<formats::VlqMap>, parallel::BindingError>;
 
-/// Takes and reads texts 0 to `count` - 1 on the pool; record i comes from text i. Fails with
-/// the lowest failing index, whatever the scheduling was. Memory running out while a text is
-/// taken or read fails that index without a fault. `total_bytes`, the texts' size when known,
-/// keeps a small input on the calling thread (see kPoolMinimumBytes).
-Result<std::vector<formats::VlqMap>, ReadFailure> read_records(
-    std::size_t count, const TakeText& take_text,
-    std::size_t total_bytes = std::numeric_limits<std::size_t>::max());
+/// Takes and reads texts 0 to `count` - 1 on the pool; record i comes from text i. Fails for
+/// the lowest failing index, whatever the scheduling was: an InvalidInput error naming that
+/// index, "Failed to parse source map at index `i`: " + its fault (formats::ReadFault::describe),
+/// or OutOfMemory (naming no map) when memory ran out on the way. `total_bytes`, the texts' size
+/// when known, keeps a small input on the calling thread (see kPoolMinimumBytes).
+RecordsResult read_records(std::size_t count, const TakeText& take_text,
+                           std::size_t total_bytes = std::numeric_limits<std::size_t>::max());
 
 /// The views of `records`, in order, borrowing their texts (see to_view).
 std::vector<parallel::VlqMapView> to_views(const std::vector<formats::VlqMap>& records);

@@ -72,3 +72,21 @@ class [[nodiscard]] Result<void, E> {
   auto result = (expr);                               \
   if (!result.ok()) return std::move(result).error(); \
   lhs = std::move(result).value()
+
+/// As ZV_TRY, but the error passes through `annotate` (a callable taking the error and giving
+/// the one to return, which adds context) on its way up; `annotate` is evaluated only on failure.
+#define ZV_TRY_WITH(expr, annotate)                  \
+  do {                                               \
+    if (auto zv_try_ = (expr); !zv_try_.ok()) {      \
+      return (annotate)(std::move(zv_try_).error()); \
+    }                                                \
+  } while (false)
+
+/// As ZV_ASSIGN_OR_RETURN, but the error passes through `annotate` as in ZV_TRY_WITH.
+#define ZV_ASSIGN_OR_RETURN_WITH(lhs, expr, annotate) \
+  ZV_ASSIGN_OR_RETURN_WITH_IMPL_(ZV_CONCAT_(zv_result_, __LINE__), lhs, expr, annotate)
+
+#define ZV_ASSIGN_OR_RETURN_WITH_IMPL_(result, lhs, expr, annotate) \
+  auto result = (expr);                                             \
+  if (!result.ok()) return (annotate)(std::move(result).error());   \
+  lhs = std::move(result).value()

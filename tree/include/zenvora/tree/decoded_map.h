@@ -56,8 +56,8 @@ struct DecodedMap {
 
 /// Decodes `document`. Segments may name source indices below `source_slots` (at least the
 /// document's source count: a transformation map of an array input has one slot whatever its
-/// sources). Fails with a message saying what is wrong.
-Result<DecodedMap, std::string> decode_document(const MapDocument& document,
-                                                std::size_t source_slots);
+/// sources). Fails with an InvalidInput error saying what is wrong.
+Result<DecodedMap, parallel::BindingError> decode_document(const MapDocument& document,
+                                                           std::size_t source_slots);
 
 }  // namespace zenvora::tree

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "zenvora/parallel/binding_error.h"
 #include "zenvora/sourcemap/result.h"
 
 namespace zenvora::tree {
@@ -32,30 +33,17 @@ struct MapPart {
   int64_t stop_column = INT64_MAX;
 };
 
-/// Why a text could not be read: what is wrong with it, or that memory ran out.
-struct ReadError {
-  std::string message;
-  bool out_of_memory = false;
-
-  ReadError(std::string text) : message(std::move(text)) {}  // NOLINT: classify's errors
-  static ReadError memory() {
-    ReadError error(std::string{});
-    error.out_of_memory = true;
-    return error;
-  }
-};
-
 /// One source map text, parsed once and kept for the whole remapping call. The first read
 /// gives what the loader needs (source groups); decoding the mappings comes later, on the pool.
 /// Not movable: the parsed values point into the document it owns.
 class MapDocument {
  public:
-  /// Parses `text` (UTF-8) as a plain map or an index map with `sections`; fails with a
-  /// message saying what is wrong, or as out of memory. `capacity` is the size of the buffer
-  /// that holds the text: with room for simdjson's padding after it, the parser reads it in
+  /// Parses `text` (UTF-8) as a plain map or an index map with `sections`; fails with an
+  /// InvalidInput error saying what is wrong, or with OutOfMemory. `capacity` is the size of the
+  /// buffer that holds the text: with room for simdjson's padding after it, the parser reads it in
   /// place. The document keeps what the parse made, not the parser.
-  static Result<std::unique_ptr<MapDocument>, ReadError> read(std::string_view text,
-                                                              std::size_t capacity = 0);
+  static Result<std::unique_ptr<MapDocument>, parallel::BindingError> read(
+      std::string_view text, std::size_t capacity = 0);
 
   MapDocument(const MapDocument&) = delete;
   MapDocument& operator=(const MapDocument&) = delete;
@@ -92,11 +80,12 @@ class MapDocument {
 
  private:
   MapDocument() = default;
-  Result<void, std::string> classify();
-  Result<void, std::string> add_sections(simdjson::dom::object index_map, int64_t line_offset,
-                                         int64_t column_offset, int64_t stop_line,
-                                         int64_t stop_column, int depth);
-  Result<void, std::string> add_part(const MapPart& part);
+  Result<void, parallel::BindingError> classify();
+  Result<void, parallel::BindingError> add_sections(simdjson::dom::object index_map,
+                                                    int64_t line_offset, int64_t column_offset,
+                                                    int64_t stop_line, int64_t stop_column,
+                                                    int depth);
+  Result<void, parallel::BindingError> add_part(const MapPart& part);
 
   simdjson::dom::document document_;
   simdjson::dom::element root_;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zenvora/parallel/binding_error.h"
 #include "zenvora/parallel/thread_pool.h"
 #include "zenvora/sourcemap/source_map.h"
 #include "zenvora/tree/decoded_map.h"
@@ -61,21 +62,13 @@ struct RemapResult {
   std::unique_ptr<parallel::TaskGroup> releases;
 };
 
-/// A failure of remap_tree: the index of the map at fault in Tree::maps and what is wrong, or
-/// running out of memory, which is reported as such whichever map was being worked on.
-struct TreeError {
-  std::size_t map_index;
-  std::string message;
-  bool out_of_memory = false;
-
-  static TreeError memory_ran_out() { return TreeError{0, {}, true}; }
-};
-
 /// Decodes every map of `tree` on the thread pool, then traces each segment of the root map
 /// down to a leaf: the greatest segment not after the position in each map below (none there:
 /// the segment is dropped; a generated-only one: the segment keeps only its column), the name
 /// of the deepest map that gives one. Segments that add nothing to the one before them on their
-/// line are skipped; sources and names are numbered in order of first use.
-Result<RemapResult, TreeError> remap_tree(const Tree& tree);
+/// line are skipped; sources and names are numbered in order of first use. Fails with an
+/// InvalidInput error naming the index in Tree::maps of the map at fault, or with OutOfMemory
+/// (naming no map, whichever map was being worked on).
+Result<RemapResult, parallel::BindingError> remap_tree(const Tree& tree);
 
 }  // namespace zenvora::tree
