@@ -47,9 +47,9 @@ Result<CallInfo, NodeApiError> get_call_info(napi_env env, napi_callback_info in
   // Node-API fills the slots of missing arguments with undefined, so the count it writes back
   // is not needed.
   std::size_t argument_count = std::min(wanted_arguments, kMostArguments);
-  const napi_status status =
-      napi_get_cb_info(env, info, &argument_count,
-                       argument_count > 0 ? call.arguments.data() : nullptr, &call.receiver, nullptr);
+  const napi_status status = napi_get_cb_info(env, info, &argument_count,
+                                              argument_count > 0 ? call.arguments.data() : nullptr,
+                                              &call.receiver, nullptr);
   if (status != napi_ok) return NodeApiError(status, std::string(failure));
   return call;
 }

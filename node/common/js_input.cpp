@@ -74,8 +74,8 @@ Result<Utf16Text, napi_status> read_utf16(napi_env env, napi_value value) {
   return Utf16Text{std::move(own.units), own.length};
 }
 
-Result<chain::InputText, napi_status> read_utf8(napi_env env, napi_value value,
-                                                std::size_t padding, NulCharacter nul) {
+Result<chain::InputText, napi_status> read_utf8(napi_env env, napi_value value, std::size_t padding,
+                                                NulCharacter nul) {
   ZV_ASSIGN_OR_RETURN(const std::u16string_view units, kept_units(env, value));
   chain::InputText text = to_padded_utf8(units, padding, nul);
   release_kept_units();

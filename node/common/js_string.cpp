@@ -124,11 +124,13 @@ MethodResult js_string_taking(napi_env env, std::string text, std::string_view f
     if (try_external_string(env, latin1, owner, owner->data(), owner->size(), &value)) {
       return value;
     }
-    return made(napi_create_string_latin1(env, owner->data(), owner->size(), &value), value, failure);
+    return made(napi_create_string_latin1(env, owner->data(), owner->size(), &value), value,
+                failure);
   }
   auto owner = std::make_unique<Utf16Units>();
   const auto length = widen_in_pieces(text, owner->units);
-  if (!length) return made(napi_create_string_utf8(env, text.data(), text.size(), &value), value, failure);
+  if (!length)
+    return made(napi_create_string_utf8(env, text.data(), text.size(), &value), value, failure);
   // The UTF-8 text is released before V8 gets the string, so that both are not held at once.
   std::string().swap(text);
   char16_t* const units = owner->units.get();

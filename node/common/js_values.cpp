@@ -39,7 +39,8 @@ MethodResult string_or_undefined(napi_env env, std::optional<std::string_view> t
 }
 
 MethodResult string_array(napi_env env, const std::vector<std::string_view>& texts) {
-  return make_array(env, texts.size(), [&](std::size_t i) { return js_string(env, texts[i], kStepStringFailure); });
+  return make_array(env, texts.size(),
+                    [&](std::size_t i) { return js_string(env, texts[i], kStepStringFailure); });
 }
 
 MethodResult nullable_string_array(napi_env env,

@@ -26,5 +26,4 @@ Result<binding::CallInfo, binding::NodeApiError> call_info(napi_env env, napi_ca
 Result<std::string, binding::NodeApiError> read_text(napi_env env, napi_value value,
                                                      std::string_view what);
 
-
 }  // namespace zenvora::remapping

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "arguments.h"
 #include "call_frame.h"
 #include "js_input.h"
 #include "js_values.h"
-#include "arguments.h"
 
 namespace zenvora::remapping {
 namespace {
@@ -45,8 +45,8 @@ Result<std::vector<std::optional<std::string>>, NodeApiError> given_contents(nap
   std::vector<std::optional<std::string>> contents(count.value());
   for (uint32_t i = 0; i < contents.size(); ++i) {
     napi_value element = nullptr;
-    ZV_TRY(binding::check_step(napi_get_element(env, array, i, &element),
-                               "reading an array element"));
+    ZV_TRY(
+        binding::check_step(napi_get_element(env, array, i, &element), "reading an array element"));
     if (type_of(env, element) != napi_string) continue;
     ZV_ASSIGN_OR_RETURN(contents[i], read_text(env, element, "a content"));
   }
@@ -85,8 +85,8 @@ MethodResult document_value(napi_env env, std::unique_ptr<tree::MapDocument> doc
   tree::MapDocument* held = document.release();
   int64_t unused = 0;
   napi_adjust_external_memory(env, static_cast<int64_t>(held->memory_size()), &unused);
-  ZV_TRY(binding::check_step(napi_type_tag_object(env, external, &kDocumentTag),
-                             "tagging a value"));
+  ZV_TRY(
+      binding::check_step(napi_type_tag_object(env, external, &kDocumentTag), "tagging a value"));
   return external;
 }
 
@@ -101,8 +101,8 @@ MethodResult read(napi_env env, napi_callback_info info) {
   }
   ZV_ASSIGN_OR_RETURN(std::optional<std::string> mappings, given_mappings(env, mappings_value));
   // Every character is kept, U+0000 included, as @jridgewell/remapping keeps it.
-  auto text = binding::read_utf8(env, text_value, simdjson::SIMDJSON_PADDING,
-                                 binding::NulCharacter::kKept);
+  auto text =
+      binding::read_utf8(env, text_value, simdjson::SIMDJSON_PADDING, binding::NulCharacter::kKept);
   if (!text) return refused("the map is not a string");
   auto read = tree::MapDocument::read(std::string_view(text.value().data, text.value().length),
                                       text.value().capacity);
@@ -173,8 +173,8 @@ Result<tree::MapDocument*, NodeApiError> document_of(napi_env env, napi_value va
     return refused("a tree map is not a document made by read");
   }
   void* data = nullptr;
-  ZV_TRY(binding::check_step(napi_get_value_external(env, value, &data),
-                             "reading an external value"));
+  ZV_TRY(
+      binding::check_step(napi_get_value_external(env, value, &data), "reading an external value"));
   auto* document = static_cast<tree::MapDocument*>(data);
   if (document->is_released()) return refused("a tree map was traced before: read it again");
   return document;

@@ -41,8 +41,7 @@ napi_valuetype type_of(napi_env env, napi_value value) {
 }
 
 /// The length of the array `value`, refused as "<what> is not an array" when it is none.
-Result<uint32_t, NodeApiError> array_length(napi_env env, napi_value value,
-                                            std::string_view what) {
+Result<uint32_t, NodeApiError> array_length(napi_env env, napi_value value, std::string_view what) {
   auto length = binding::array_length(env, value, what);
   if (!length) return refused(length.error().reason);
   return length.value();
@@ -116,9 +115,9 @@ MethodResult uint32_array(napi_env env, const std::vector<uint32_t>& values) {
   napi_value array = nullptr;
   ZV_TRY(check_step(napi_create_arraybuffer(env, values.size() * sizeof(uint32_t), &data, &buffer),
                     "making an ArrayBuffer"));
-  ZV_TRY(check_step(
-      napi_create_typedarray(env, napi_uint32_array, values.size(), buffer, 0, &array),
-      "making a Uint32Array"));
+  ZV_TRY(
+      check_step(napi_create_typedarray(env, napi_uint32_array, values.size(), buffer, 0, &array),
+                 "making a Uint32Array"));
   if (!values.empty()) std::memcpy(data, values.data(), values.size() * sizeof(uint32_t));
 #ifdef __wasm__
   // emnapi's ArrayBuffer is JavaScript's own memory, apart from the module's: the bytes written
@@ -203,10 +202,9 @@ MethodResult result_value(napi_env env, tree::RemapResult& result, bool exclude_
       env, {binding::string_or_undefined(env, result.file), mappings,
             binding::string_array(env, result.names), binding::string_array(env, result.sources),
             exclude_content ? undefined : binding::nullable_string_array(env, result.contents),
-            binding::make_array(env, result.ignore_list.size(),
-                                [&](std::size_t i) {
-                                  return binding::js_number(env, result.ignore_list[i]);
-                                }),
+            binding::make_array(
+                env, result.ignore_list.size(),
+                [&](std::size_t i) { return binding::js_number(env, result.ignore_list[i]); }),
             texts});
 }
 
@@ -226,9 +224,9 @@ MethodResult json(napi_env env, napi_callback_info info) {
   }
   bool with_contents = false;
   napi_get_value_bool(env, call.arguments[1], &with_contents);
-  return binding::js_string_taking(
-      env, tree::to_json(**static_cast<SharedTexts*>(data), with_contents),
-      binding::kStepStringFailure);
+  return binding::js_string_taking(env,
+                                   tree::to_json(**static_cast<SharedTexts*>(data), with_contents),
+                                   binding::kStepStringFailure);
 }
 
 MethodResult trace(napi_env env, napi_callback_info info) {
