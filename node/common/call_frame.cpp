@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "js_string.h"
 #include "zenvora/parallel/binding_error.h"
@@ -58,6 +59,17 @@ napi_value finish_method(napi_env env, MethodResult outcome) {
   if (outcome) return outcome.value();
   throw_error(env, outcome.error());
   return nullptr;
+}
+
+NodeApiError failed_step(napi_status status, std::string_view step) {
+  std::string reason = "Node-API failed while ";
+  reason.append(step);
+  return NodeApiError(status, std::move(reason));
+}
+
+Result<void, NodeApiError> check_step(napi_status status, std::string_view step) {
+  if (status != napi_ok) return failed_step(status, step);
+  return {};
 }
 
 MethodResult undefined_value(napi_env env) {

@@ -41,6 +41,12 @@ using MethodResult = Result<napi_value, NodeApiError>;
 /// Ends a method callback: returns the value, or throws the error and returns no value.
 napi_value finish_method(napi_env env, MethodResult outcome);
 
+/// Node-API's `status` as the failure of `step`: "Node-API failed while " + step.
+NodeApiError failed_step(napi_status status, std::string_view step);
+
+/// Nothing when `status` is napi_ok, else failed_step(status, step).
+Result<void, NodeApiError> check_step(napi_status status, std::string_view step);
+
 /// JavaScript `undefined`, or Node-API's status with "Failed to create napi null value".
 MethodResult undefined_value(napi_env env);
 

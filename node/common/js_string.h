@@ -1,18 +1,35 @@
 #pragma once
 
-// The one maker of JavaScript strings from native UTF-8 text for both modules: the same strings
-// napi_create_string_utf8 makes, but faster, copied, taken over or shared as the text's owner
-// allows.
+// JavaScript strings in and out for both modules: the one reader, which copies a string's UTF-16
+// units out and converts them to UTF-8 here, and the one maker, which gives the same strings as
+// napi_create_string_utf8 but faster, copied, taken over or shared as the text's owner allows.
 
 #include <node_api.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "call_frame.h"
+#include "utf16_text.h"
+#include "zenvora/chain/pipeline.h"
+#include "zenvora/sourcemap/result.h"
 
 namespace zenvora::binding {
+
+/// The UTF-16 units of the string `value` in a buffer of its own, for a caller that holds many
+/// at once; Node-API's status when `value` is no string.
+Result<Utf16Text, napi_status> read_utf16(napi_env env, napi_value value);
+
+/// The UTF-8 form of the string `value` (U+0000 as `nul` says) followed by `padding` zero bytes;
+/// its units are copied into one buffer kept per thread for the next read, so that reading many
+/// strings asks the system for memory once. Node-API's status when `value` is no string.
+Result<chain::InputText, napi_status> read_utf8(napi_env env, napi_value value, std::size_t padding,
+                                                NulCharacter nul);
+
+/// As read_utf8 without padding, as an owned text.
+Result<std::string, napi_status> read_string(napi_env env, napi_value value, NulCharacter nul);
 
 /// The JavaScript string of the UTF-8 `text`, equal to what napi_create_string_utf8 makes; the
 /// status form that the error path uses (it allocates nothing for ASCII text).

@@ -1,20 +1,38 @@
 #include "js_values.h"
 
+#include <cstring>
 #include <string>
+
+#ifdef __wasm__
+#include <emnapi.h>
+#endif
 
 #include "js_string.h"
 
 namespace zenvora::binding {
 
-NodeApiError failed_step(napi_status status, std::string_view step) {
-  std::string reason = "Node-API failed while ";
-  reason.append(step);
-  return NodeApiError(status, std::move(reason));
+Result<std::uint32_t, NodeApiError> array_length(napi_env env, napi_value value,
+                                                 std::string_view not_array) {
+  bool is_array = false;
+  napi_status status = napi_is_array(env, value, &is_array);
+  if (status != napi_ok) return NodeApiError(status, "Failed to check given napi value is array");
+  if (!is_array) return NodeApiError(napi_invalid_arg, std::string(not_array));
+  std::uint32_t length = 0;
+  status = napi_get_array_length(env, value, &length);
+  if (status != napi_ok) return NodeApiError(status, "Failed to get Array length");
+  return length;
 }
 
-Result<void, NodeApiError> check_step(napi_status status, std::string_view step) {
-  if (status != napi_ok) return failed_step(status, step);
-  return {};
+MethodResult array_element(napi_env env, napi_value array, std::uint32_t index) {
+  napi_value value = nullptr;
+  ZV_TRY(check_step(napi_get_element(env, array, index, &value), "reading an array element"));
+  return value;
+}
+
+napi_valuetype type_of(napi_env env, napi_value value) noexcept {
+  napi_valuetype type = napi_undefined;
+  napi_typeof(env, value, &type);
+  return type;
 }
 
 napi_value null_value(napi_env env) noexcept {
@@ -31,6 +49,27 @@ MethodResult js_number(napi_env env, std::uint32_t number) {
   napi_value value = nullptr;
   ZV_TRY(check_step(napi_create_uint32(env, number, &value), "making a number"));
   return value;
+}
+
+MethodResult uint32_array(napi_env env, std::span<const std::uint32_t> values) {
+  void* data = nullptr;
+  napi_value buffer = nullptr;
+  napi_value array = nullptr;
+  ZV_TRY(check_step(napi_create_arraybuffer(env, values.size_bytes(), &data, &buffer),
+                    "making an ArrayBuffer"));
+  ZV_TRY(
+      check_step(napi_create_typedarray(env, napi_uint32_array, values.size(), buffer, 0, &array),
+                 "making a Uint32Array"));
+  if (!values.empty()) std::memcpy(data, values.data(), values.size_bytes());
+#ifdef __wasm__
+  // emnapi's ArrayBuffer is JavaScript's own memory, apart from the module's: the bytes written
+  // at `data` are copied over.
+  if (!values.empty()) {
+    ZV_TRY(check_step(emnapi_sync_memory(env, false, &buffer, 0, NAPI_AUTO_LENGTH),
+                      "copying to an ArrayBuffer"));
+  }
+#endif
+  return array;
 }
 
 MethodResult string_or_undefined(napi_env env, std::optional<std::string_view> text) {

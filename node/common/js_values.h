@@ -1,7 +1,7 @@
 #pragma once
 
-// JavaScript values made for a method's result: arrays, numbers and the strings of js_string.h
-// in them, each failing with Node-API's status and the step that failed.
+// JavaScript values other than strings, read from a method's arguments and made for its result
+// (arrays, numbers, and the strings of js_string.h in them).
 
 #include <node_api.h>
 
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,14 +18,19 @@
 
 namespace zenvora::binding {
 
-/// Node-API's `status` as the failure of `step`: "Node-API failed while " + step.
-NodeApiError failed_step(napi_status status, std::string_view step);
-
 /// The reason of a string in these values that cannot be made.
 inline constexpr std::string_view kStepStringFailure = "Node-API failed while making a string";
 
-/// Nothing when `status` is napi_ok, else failed_step(status, step).
-Result<void, NodeApiError> check_step(napi_status status, std::string_view step);
+/// The length of the JavaScript array `value`: an InvalidArg error with `not_array` when it is
+/// no array, Node-API's status with a fixed reason when the check or the length fails.
+Result<std::uint32_t, NodeApiError> array_length(napi_env env, napi_value value,
+                                                 std::string_view not_array);
+
+/// Element `index` of `array`, or Node-API's status as "reading an array element" failed.
+MethodResult array_element(napi_env env, napi_value array, std::uint32_t index);
+
+/// The type of `value`.
+napi_valuetype type_of(napi_env env, napi_value value) noexcept;
 
 /// JavaScript `null`.
 napi_value null_value(napi_env env) noexcept;
@@ -48,6 +54,9 @@ MethodResult make_array(napi_env env, std::initializer_list<MethodResult> values
 
 /// A JavaScript number.
 MethodResult js_number(napi_env env, std::uint32_t number);
+
+/// A Uint32Array holding a copy of `values`.
+MethodResult uint32_array(napi_env env, std::span<const std::uint32_t> values);
 
 /// `text` as a JavaScript string, or undefined when there is none.
 MethodResult string_or_undefined(napi_env env, std::optional<std::string_view> text);

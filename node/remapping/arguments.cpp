@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "js_input.h"
+#include "js_string.h"
 
 namespace zenvora::remapping {
 

@@ -9,7 +9,7 @@
 
 #include "arguments.h"
 #include "call_frame.h"
-#include "js_input.h"
+#include "js_string.h"
 #include "js_values.h"
 
 namespace zenvora::remapping {
@@ -17,6 +17,7 @@ namespace {
 
 using binding::MethodResult;
 using binding::NodeApiError;
+using binding::type_of;
 
 void finalize_document(napi_env env, void* data, void* /*hint*/) {
   auto* document = static_cast<tree::MapDocument*>(data);
@@ -29,12 +30,6 @@ MethodResult group_value(napi_env env, const tree::SourceGroup& group) {
                                    binding::nullable_string_array(env, group.sources)});
 }
 
-napi_valuetype type_of(napi_env env, napi_value value) {
-  napi_valuetype type = napi_undefined;
-  napi_typeof(env, value, &type);
-  return type;
-}
-
 /// The contents given beside a map's text: an array whose string elements are contents and
 /// whose other elements are none.
 Result<std::vector<std::optional<std::string>>, NodeApiError> given_contents(napi_env env,
@@ -44,9 +39,7 @@ Result<std::vector<std::optional<std::string>>, NodeApiError> given_contents(nap
   if (!count) return refused(kNotArray);
   std::vector<std::optional<std::string>> contents(count.value());
   for (uint32_t i = 0; i < contents.size(); ++i) {
-    napi_value element = nullptr;
-    ZV_TRY(
-        binding::check_step(napi_get_element(env, array, i, &element), "reading an array element"));
+    ZV_ASSIGN_OR_RETURN(napi_value element, binding::array_element(env, array, i));
     if (type_of(env, element) != napi_string) continue;
     ZV_ASSIGN_OR_RETURN(contents[i], read_text(env, element, "a content"));
   }
@@ -131,9 +124,7 @@ MethodResult release(napi_env env, napi_callback_info info) {
   auto count = binding::array_length(env, call.argument(), kNotArray);
   if (!count) return refused(kNotArray);
   for (uint32_t i = 0; i < count.value(); ++i) {
-    napi_value value = nullptr;
-    ZV_TRY(binding::check_step(napi_get_element(env, call.argument(), i, &value),
-                               "reading an array element"));
+    ZV_ASSIGN_OR_RETURN(napi_value value, binding::array_element(env, call.argument(), i));
     bool tagged = false;
     void* data = nullptr;
     // Anything else in the array is left alone: the walk hands over what it has read so far.

@@ -2,19 +2,13 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#ifdef __wasm__
-#include <emnapi.h>
-#endif
-
 #include "arguments.h"
 #include "call_frame.h"
-#include "js_input.h"
 #include "js_string.h"
 #include "js_values.h"
 #include "read_method.h"
@@ -24,21 +18,11 @@
 namespace zenvora::remapping {
 namespace {
 
+using binding::array_element;
 using binding::check_step;
 using binding::MethodResult;
 using binding::NodeApiError;
-
-Result<napi_value, NodeApiError> element(napi_env env, napi_value array, uint32_t index) {
-  napi_value value = nullptr;
-  ZV_TRY(check_step(napi_get_element(env, array, index, &value), "reading an array element"));
-  return value;
-}
-
-napi_valuetype type_of(napi_env env, napi_value value) {
-  napi_valuetype type = napi_undefined;
-  napi_typeof(env, value, &type);
-  return type;
-}
+using binding::type_of;
 
 /// The length of the array `value`, refused as "<what> is not an array" when it is none.
 Result<uint32_t, NodeApiError> array_length(napi_env env, napi_value value, std::string_view what) {
@@ -51,7 +35,7 @@ Result<uint32_t, NodeApiError> array_length(napi_env env, napi_value value, std:
 Result<tree::Leaf, NodeApiError> read_leaf(napi_env env, napi_value value) {
   std::array<napi_value, 3> parts{};
   for (uint32_t i = 0; i < parts.size(); ++i) {
-    ZV_ASSIGN_OR_RETURN(parts[i], element(env, value, i));
+    ZV_ASSIGN_OR_RETURN(parts[i], array_element(env, value, i));
   }
   tree::Leaf leaf;
   ZV_ASSIGN_OR_RETURN(leaf.source, read_text(env, parts[0], "a leaf's source"));
@@ -76,7 +60,7 @@ Result<void, NodeApiError> read_children(napi_env env, napi_value array, tree::T
                       array_length(env, array, "a map's children is not an array"));
   map.children.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
-    ZV_ASSIGN_OR_RETURN(napi_value value, element(env, array, i));
+    ZV_ASSIGN_OR_RETURN(napi_value value, array_element(env, array, i));
     if (type_of(env, value) == napi_number) {
       uint32_t index = 0;
       ZV_TRY(check_step(napi_get_value_uint32(env, value, &index), "reading a child index"));
@@ -101,33 +85,12 @@ Result<void, NodeApiError> read_tree(napi_env env, napi_value documents, napi_va
   if (child_lists != count) return refused("the tree needs one children list per document");
   tree.maps.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
-    ZV_ASSIGN_OR_RETURN(napi_value document, element(env, documents, i));
-    ZV_ASSIGN_OR_RETURN(napi_value list, element(env, children, i));
+    ZV_ASSIGN_OR_RETURN(napi_value document, array_element(env, documents, i));
+    ZV_ASSIGN_OR_RETURN(napi_value list, array_element(env, children, i));
     ZV_ASSIGN_OR_RETURN(tree.maps[i].document, document_of(env, document));
     ZV_TRY(read_children(env, list, tree, tree.maps[i]));
   }
   return {};
-}
-
-MethodResult uint32_array(napi_env env, const std::vector<uint32_t>& values) {
-  void* data = nullptr;
-  napi_value buffer = nullptr;
-  napi_value array = nullptr;
-  ZV_TRY(check_step(napi_create_arraybuffer(env, values.size() * sizeof(uint32_t), &data, &buffer),
-                    "making an ArrayBuffer"));
-  ZV_TRY(
-      check_step(napi_create_typedarray(env, napi_uint32_array, values.size(), buffer, 0, &array),
-                 "making a Uint32Array"));
-  if (!values.empty()) std::memcpy(data, values.data(), values.size() * sizeof(uint32_t));
-#ifdef __wasm__
-  // emnapi's ArrayBuffer is JavaScript's own memory, apart from the module's: the bytes written
-  // at `data` are copied over.
-  if (!values.empty()) {
-    ZV_TRY(check_step(emnapi_sync_memory(env, false, &buffer, 0, NAPI_AUTO_LENGTH),
-                      "copying to an ArrayBuffer"));
-  }
-#endif
-  return array;
 }
 
 /// The segments as flat numbers: per segment its field count, then its fields; and the segment
@@ -152,8 +115,8 @@ MethodResult decoded_mappings(napi_env env, const tree::RemapResult& result) {
       }
     }
   }
-  ZV_ASSIGN_OR_RETURN(napi_value fields_value, uint32_array(env, fields));
-  return binding::make_array(env, {fields_value, uint32_array(env, per_line)});
+  ZV_ASSIGN_OR_RETURN(napi_value fields_value, binding::uint32_array(env, fields));
+  return binding::make_array(env, {fields_value, binding::uint32_array(env, per_line)});
 }
 
 constexpr napi_type_tag kTextsTag = {0x7a656e766f72612dULL, 0x72656d6170747874ULL};

@@ -11,7 +11,8 @@
 
 #include "call_frame.h"
 #include "instance.h"
-#include "js_input.h"
+#include "js_string.h"
+#include "js_values.h"
 #include "utf16_text.h"
 #include "zenvora/chain/pipeline.h"
 #include "zenvora/formats/vlq_map.h"
