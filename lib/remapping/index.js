@@ -187,12 +187,13 @@ function chain(path, source) {
   return shown.join(' → ');
 }
 
-/** The native error `error` as an Error that names the map at fault, keeping its code. */
+/** The native error `error` as an Error that names the map at fault, keeping its code and index. */
 function namedError(label, error) {
   // Running out of memory is the error mergeMaps throws, whichever map was being read.
   if (error.code === 'GenericFailure') return error;
   const named = new Error(`${label}: ${error.message}`);
   if (error.code !== undefined) named.code = error.code;
+  if (error.mapIndex !== undefined) named.mapIndex = error.mapIndex;
   return named;
 }
 

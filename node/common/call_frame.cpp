@@ -1,5 +1,6 @@
 #include "call_frame.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@ const std::string kOutOfMemoryReason = parallel::BindingError::out_of_memory().r
 
 napi_value make_string(napi_env env, std::string_view text) {
   napi_value value = nullptr;
-  napi_create_string_utf8(env, text.data(), text.size(), &value);
+  create_string(env, text, &value);
   return value;
 }
 
@@ -40,16 +41,17 @@ void throw_status(napi_env env, int status, std::string_view reason,
 }  // namespace
 
 Result<CallInfo, NodeApiError> get_call_info(napi_env env, napi_callback_info info,
-                                             std::size_t wanted_arguments) {
+                                             std::size_t wanted_arguments,
+                                             std::string_view failure) {
   CallInfo call;
   call.env = env;
   // Node-API fills the slots of missing arguments with undefined, so the count it writes back
   // is not needed.
-  std::size_t argument_count = wanted_arguments > 0 ? 1 : 0;
-  const napi_status status =
-      napi_get_cb_info(env, info, &argument_count, argument_count > 0 ? &call.argument : nullptr,
-                       &call.receiver, nullptr);
-  if (status != napi_ok) return NodeApiError(status, "Failed to initialize napi function call.");
+  std::size_t argument_count = std::min(wanted_arguments, kMostArguments);
+  const napi_status status = napi_get_cb_info(env, info, &argument_count,
+                                              argument_count > 0 ? call.arguments.data() : nullptr,
+                                              &call.receiver, nullptr);
+  if (status != napi_ok) return NodeApiError(status, std::string(failure));
   return call;
 }
 
@@ -59,28 +61,21 @@ napi_value finish_method(napi_env env, MethodResult outcome) {
   return nullptr;
 }
 
+NodeApiError failed_step(napi_status status, std::string_view step) {
+  std::string reason = "Node-API failed while ";
+  reason.append(step);
+  return NodeApiError(status, std::move(reason));
+}
+
+Result<void, NodeApiError> check_step(napi_status status, std::string_view step) {
+  if (status != napi_ok) return failed_step(status, step);
+  return {};
+}
+
 MethodResult undefined_value(napi_env env) {
   napi_value value = nullptr;
   const napi_status status = napi_get_undefined(env, &value);
   if (status != napi_ok) return NodeApiError(status, "Failed to create napi null value");
-  return value;
-}
-
-MethodResult js_string(napi_env env, std::string_view text) {
-  napi_value value = nullptr;
-  const napi_status status = create_string(env, text, &value);
-  if (status != napi_ok) {
-    return NodeApiError(status, "Failed to convert native text into a JavaScript string");
-  }
-  return value;
-}
-
-MethodResult js_string_taking(napi_env env, std::string text) {
-  napi_value value = nullptr;
-  const napi_status status = create_string_taking(env, std::move(text), &value);
-  if (status != napi_ok) {
-    return NodeApiError(status, "Failed to convert native text into a JavaScript string");
-  }
   return value;
 }
 

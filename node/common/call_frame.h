@@ -5,8 +5,8 @@
 
 #include <node_api.h>
 
+#include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "node_api_error.h"
@@ -15,18 +15,25 @@
 
 namespace zenvora::binding {
 
-/// What a method callback works on: its environment, its receiver (`this`) and its first
-/// argument (`undefined` when missing, nullptr when no argument was asked for).
+/// The most arguments a method reads.
+inline constexpr std::size_t kMostArguments = 4;
+
+/// What a method callback works on: its environment, its receiver (`this`) and its arguments
+/// (`undefined` each when missing, nullptr beyond the ones asked for).
 struct CallInfo {
   napi_env env = nullptr;
   napi_value receiver = nullptr;
-  napi_value argument = nullptr;
+  std::array<napi_value, kMostArguments> arguments{};
+
+  /// The first argument.
+  napi_value argument() const noexcept { return arguments[0]; }
 };
 
-/// Fetches the receiver and up to `wanted_arguments` (0 or 1) arguments of a callback; further
-/// arguments are ignored. Fails with Node-API's status.
-Result<CallInfo, NodeApiError> get_call_info(napi_env env, napi_callback_info info,
-                                             std::size_t wanted_arguments);
+/// Fetches the receiver and the first `wanted_arguments` (at most kMostArguments) arguments of a
+/// callback; further arguments are ignored. Fails with Node-API's status and `failure`.
+Result<CallInfo, NodeApiError> get_call_info(
+    napi_env env, napi_callback_info info, std::size_t wanted_arguments,
+    std::string_view failure = "Failed to initialize napi function call.");
 
 /// What a method's work gives its callback: the value to return, or the error to throw.
 using MethodResult = Result<napi_value, NodeApiError>;
@@ -34,16 +41,14 @@ using MethodResult = Result<napi_value, NodeApiError>;
 /// Ends a method callback: returns the value, or throws the error and returns no value.
 napi_value finish_method(napi_env env, MethodResult outcome);
 
+/// Node-API's `status` as the failure of `step`: "Node-API failed while " + step.
+NodeApiError failed_step(napi_status status, std::string_view step);
+
+/// Nothing when `status` is napi_ok, else failed_step(status, step).
+Result<void, NodeApiError> check_step(napi_status status, std::string_view step);
+
 /// JavaScript `undefined`, or Node-API's status with "Failed to create napi null value".
 MethodResult undefined_value(napi_env env);
-
-/// A JavaScript string of the UTF-8 `text`, or Node-API's status with a fixed reason.
-MethodResult js_string(napi_env env, std::string_view text);
-
-/// The same JavaScript string as js_string(env, text), made without a copy where the running
-/// Node.js can take a buffer of ours as the string's storage (external strings); the buffer is
-/// then released when the string is collected. Falls back to js_string otherwise.
-MethodResult js_string_taking(napi_env env, std::string text);
 
 /// Throws `error` as a JavaScript Error with `message` = reason, `code` = the status name and,
 /// when the error names a map, `mapIndex` = its index (a number);

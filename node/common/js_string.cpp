@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,7 +87,89 @@ std::optional<std::size_t> widen_in_pieces(std::string_view text,
   return offsets.back();
 }
 
+// `value` is taken by reference so that it is read after the call that fills it, an argument
+// beside it.
+MethodResult made(napi_status status, const napi_value& value, std::string_view failure) {
+  if (status != napi_ok) return NodeApiError(status, std::string(failure));
+  return value;
+}
+
+/// UTF-16 units read from a string, in storage that can be read into again.
+struct UnitBuffer {
+  std::unique_ptr<char16_t[]> units;
+  std::size_t capacity = 0;
+  std::size_t length = 0;
+};
+
+// Taken as UTF-16 rather than UTF-8: V8 holds a string with any character above U+00FF in two
+// bytes per character, and its own conversion of such a string to UTF-8 is many times slower
+// than this copy followed by our conversion (on the pool for long texts).
+napi_status read_units(napi_env env, napi_value value, UnitBuffer& buffer) {
+  std::size_t length = 0;
+  napi_status status = napi_get_value_string_utf16(env, value, nullptr, 0, &length);
+  if (status != napi_ok) return status;
+  // Node-API writes a terminating zero unit after the text, which the buffer size must count.
+  if (buffer.capacity < length + 1) {
+    buffer.units.reset();
+    buffer.units = std::make_unique_for_overwrite<char16_t[]>(length + 1);
+    buffer.capacity = length + 1;
+  }
+  status = napi_get_value_string_utf16(env, value, buffer.units.get(), length + 1, &buffer.length);
+  return status;
+}
+
+// The units of the last text read are kept for the next one, on each JavaScript thread: a large
+// buffer asked from the system anew for every map would have its every page faulted in again,
+// which costs more than the copy itself. Beyond this many units the buffer is let go.
+constexpr std::size_t kKeptUnits = std::size_t{16} << 20;
+
+thread_local UnitBuffer kept;
+
+/// The units of `value` in the kept buffer.
+Result<std::u16string_view, napi_status> kept_units(napi_env env, napi_value value) {
+  const napi_status status = read_units(env, value, kept);
+  if (status != napi_ok) return status;
+  return std::u16string_view(kept.units.get(), kept.length);
+}
+
+void release_kept_units() {
+  if (kept.capacity > kKeptUnits) kept = UnitBuffer{};
+}
+
+// Up to this many units a text is converted at once on the calling thread; longer ones go
+// through to_padded_utf8, in pieces on the pool.
+constexpr std::size_t kDirectUnits = std::size_t{1} << 20;
+
 }  // namespace
+
+Result<Utf16Text, napi_status> read_utf16(napi_env env, napi_value value) {
+  UnitBuffer own;
+  const napi_status status = read_units(env, value, own);
+  if (status != napi_ok) return status;
+  return Utf16Text{std::move(own.units), own.length};
+}
+
+Result<chain::InputText, napi_status> read_utf8(napi_env env, napi_value value, std::size_t padding,
+                                                NulCharacter nul) {
+  ZV_ASSIGN_OR_RETURN(const std::u16string_view units, kept_units(env, value));
+  chain::InputText text = to_padded_utf8(units, padding, nul);
+  release_kept_units();
+  return text;
+}
+
+Result<std::string, napi_status> read_string(napi_env env, napi_value value, NulCharacter nul) {
+  ZV_ASSIGN_OR_RETURN(const std::u16string_view units, kept_units(env, value));
+  std::string text;
+  if (units.size() <= kDirectUnits) {
+    text.resize(measure_utf8(units, nul).bytes);
+    text.resize(utf16_to_utf8(units, text.data(), nul));
+  } else {
+    const chain::InputText converted = to_padded_utf8(units, 0, nul);
+    text.assign(converted.data, converted.length);
+  }
+  release_kept_units();
+  return text;
+}
 
 // The same string as napi_create_string_utf8 makes, made faster: V8 decodes UTF-8 with
 // characters beyond ASCII at a fraction of the speed of a copy, so ASCII text is handed over as
@@ -99,42 +183,52 @@ napi_status create_string(napi_env env, std::string_view text, napi_value* value
   return napi_create_string_utf16(env, units.get(), *length, value);
 }
 
-napi_status create_string_taking(napi_env env, std::string text, napi_value* value) {
+MethodResult js_string(napi_env env, std::string_view text, std::string_view failure) {
+  napi_value value = nullptr;
+  const napi_status status = create_string(env, text, &value);
+  return made(status, value, failure);
+}
+
+MethodResult js_string_taking(napi_env env, std::string text, std::string_view failure) {
+  napi_value value = nullptr;
   static const auto latin1 =
       find_external_string_maker<char>("node_api_create_external_string_latin1");
   static const auto utf16 =
       find_external_string_maker<char16_t>("node_api_create_external_string_utf16");
-  if (text.size() < kExternalStringMinimum) return create_string(env, text, value);
+  if (text.size() < kExternalStringMinimum) return js_string(env, text, failure);
   if (is_ascii(text)) {
     auto owner = std::make_unique<std::string>(std::move(text));
-    if (try_external_string(env, latin1, owner, owner->data(), owner->size(), value)) {
-      return napi_ok;
+    if (try_external_string(env, latin1, owner, owner->data(), owner->size(), &value)) {
+      return value;
     }
-    return napi_create_string_latin1(env, owner->data(), owner->size(), value);
+    return made(napi_create_string_latin1(env, owner->data(), owner->size(), &value), value,
+                failure);
   }
   auto owner = std::make_unique<Utf16Units>();
   const auto length = widen_in_pieces(text, owner->units);
-  if (!length) return napi_create_string_utf8(env, text.data(), text.size(), value);
+  if (!length)
+    return made(napi_create_string_utf8(env, text.data(), text.size(), &value), value, failure);
   // The UTF-8 text is released before V8 gets the string, so that both are not held at once.
   std::string().swap(text);
   char16_t* const units = owner->units.get();
-  if (try_external_string(env, utf16, owner, units, *length, value)) return napi_ok;
-  return napi_create_string_utf16(env, units, *length, value);
+  if (try_external_string(env, utf16, owner, units, *length, &value)) return value;
+  return made(napi_create_string_utf16(env, units, *length, &value), value, failure);
 }
 
-napi_status create_ascii_string_sharing(napi_env env, std::shared_ptr<const void> owner,
-                                        std::string_view text, napi_value* value) {
+MethodResult js_string_sharing(napi_env env, std::shared_ptr<const void> owner,
+                               std::string_view text, std::string_view failure) {
   static const auto latin1 =
       find_external_string_maker<char>("node_api_create_external_string_latin1");
+  napi_value value = nullptr;
   if (text.size() >= kExternalStringMinimum) {
     auto held = std::make_unique<std::shared_ptr<const void>>(std::move(owner));
     // V8 only reads an external string's characters; the parameter is not const in Node-API.
     if (try_external_string(env, latin1, held, const_cast<char*>(text.data()), text.size(),
-                            value)) {
-      return napi_ok;
+                            &value)) {
+      return value;
     }
   }
-  return napi_create_string_latin1(env, text.data(), text.size(), value);
+  return made(napi_create_string_latin1(env, text.data(), text.size(), &value), value, failure);
 }
 
 }  // namespace zenvora::binding

@@ -2,6 +2,8 @@
 
 #include <node_api.h>
 
+#include "node_api_error.h"
+#include "zenvora/sourcemap/result.h"
 #include "zenvora/formats/map_document.h"
 
 namespace zenvora::remapping {
@@ -14,9 +16,8 @@ inline constexpr napi_type_tag kDocumentTag = {0x7a656e766f72612dULL, 0x72656d61
 /// Error saying what is wrong with the text.
 napi_value read_method(napi_env env, napi_callback_info info);
 
-/// The document behind an external made by `read` and not yet traced, or nullptr (with an
-/// exception pending).
-formats::MapDocument* document_of(napi_env env, napi_value value);
+/// The document behind an external made by `read` and not yet traced; refused otherwise.
+Result<formats::MapDocument*, binding::NodeApiError> document_of(napi_env env, napi_value value);
 
 /// Takes a document's memory back from the garbage collector's account.
 void forget_document_memory(napi_env env, const formats::MapDocument& document);

@@ -113,7 +113,7 @@ MethodResult to_external_sourcemap(napi_env env, napi_callback_info info) {
 
 MethodResult new_from_external_sourcemap(napi_env env, napi_callback_info info) {
   ZV_ASSIGN_OR_RETURN(auto call, get_call_info(env, info, 1));
-  ZV_ASSIGN_OR_RETURN(auto source, payload_record(env, call.argument));
+  ZV_ASSIGN_OR_RETURN(auto source, payload_record(env, call.argument()));
   chain::NativeSourceMap copy = source->record;
   return wrap_instance(env, call.receiver, "newFromExternalSourcemap", std::move(copy));
 }

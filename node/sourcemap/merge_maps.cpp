@@ -11,6 +11,8 @@
 
 #include "call_frame.h"
 #include "instance.h"
+#include "js_string.h"
+#include "js_values.h"
 #include "utf16_text.h"
 #include "zenvora/chain/pipeline.h"
 #include "zenvora/formats/vlq_map.h"
@@ -18,17 +20,6 @@
 
 namespace zenvora::binding {
 namespace {
-
-Result<std::uint32_t, NodeApiError> array_length(napi_env env, napi_value value) {
-  bool is_array = false;
-  napi_status status = napi_is_array(env, value, &is_array);
-  if (status != napi_ok) return NodeApiError(status, "Failed to check given napi value is array");
-  if (!is_array) return NodeApiError(napi_invalid_arg, "Given napi value is not an array");
-  std::uint32_t length = 0;
-  status = napi_get_array_length(env, value, &length);
-  if (status != napi_ok) return NodeApiError(status, "Failed to get Array length");
-  return length;
-}
 
 // Built by appending: GCC 12 reports a false -Wrestrict for chains of operator+ on strings.
 NodeApiError indexed_error(napi_status status, std::string_view before, std::uint32_t index,
@@ -47,29 +38,19 @@ NodeApiError conversion_error(napi_status status, std::uint32_t index) {
                        " into a UTF-8 string");
 }
 
-// Taken as UTF-16 rather than UTF-8: V8 holds a string with any character above U+00FF in
-// two bytes per character, and its own conversion of such a string to UTF-8 is many times slower
-// than this copy followed by the conversion on the pool.
 Result<Utf16Text, NodeApiError> element_text(napi_env env, napi_value array, std::uint32_t index) {
   napi_value element = nullptr;
-  napi_status status = napi_get_element(env, array, index, &element);
+  const napi_status status = napi_get_element(env, array, index, &element);
   if (status != napi_ok) return fetch_error(status, index);
-
-  std::size_t length = 0;
-  status = napi_get_value_string_utf16(env, element, nullptr, 0, &length);
-  if (status != napi_ok) return conversion_error(status, index);
-  Utf16Text text;
-  // Node-API writes a terminating zero unit after the text, which the buffer size must count.
-  text.units = std::make_unique_for_overwrite<char16_t[]>(length + 1);
-  status = napi_get_value_string_utf16(env, element, text.units.get(), length + 1, &text.length);
-  if (status != napi_ok) return conversion_error(status, index);
-  return text;
+  auto text = read_utf16(env, element);
+  if (!text) return conversion_error(text.error(), index);
+  return std::move(text).value();
 }
 
 // The texts of the elements of the JavaScript array `value`, in order. Fails on a non-array,
 // on a failing element fetch and on a non-string element, keeping Node-API's status.
 Result<std::vector<Utf16Text>, NodeApiError> read_array_texts(napi_env env, napi_value value) {
-  ZV_ASSIGN_OR_RETURN(auto length, array_length(env, value));
+  ZV_ASSIGN_OR_RETURN(auto length, array_length(env, value, "Given napi value is not an array"));
   // No reserve from the length: a sparse array can claim 2^32 - 1 elements that do not exist.
   std::vector<Utf16Text> texts;
   for (std::uint32_t index = 0; index < length; ++index) {
@@ -116,7 +97,7 @@ Result<sourcemap::SourceMap, NodeApiError> merged_map(napi_env env, napi_value a
 
 MethodResult merge_maps(napi_env env, napi_callback_info info) {
   ZV_ASSIGN_OR_RETURN(auto call, get_call_info(env, info, 1));
-  ZV_ASSIGN_OR_RETURN(auto map, merged_map(env, call.argument));
+  ZV_ASSIGN_OR_RETURN(auto map, merged_map(env, call.argument()));
   return wrap_instance(env, call.receiver, "mergeMaps",
                        chain::NativeSourceMap{std::move(map), std::nullopt});
 }

@@ -6,6 +6,7 @@
 
 #include "call_frame.h"
 #include "instance.h"
+#include "js_string.h"
 #include "zenvora/chain/base64.h"
 #include "zenvora/chain/pipeline.h"
 
