@@ -78,7 +78,6 @@ function guardedTable(table, exports) {
   return Object.create(WebAssembly.Table.prototype, { get: { value: get } });
 }
 
-const NAPI_OK = 0;
 const NAPI_INVALID_ARG = 1;
 const NAPI_STRING_EXPECTED = 3;
 // NAPI_AUTO_LENGTH, SIZE_MAX of wasm32, as the module passes it.

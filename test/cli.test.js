@@ -246,7 +246,7 @@ describe('--follow through inline maps and refused references', () => {
     // greet.js.map is reached twice, through bundle.js and directly: shared, not a loop, and
     // listed once with its place in the tree.
     assert.match(result.stderr, /a tree of 3 maps/);
-    assert.match(result.stderr, /\n  └─ .*greet\.js <- .*greet\.js\.map \(shared, listed above\)\n$/);
+    assert.match(result.stderr, /\n {2}└─ .*greet\.js <- .*greet\.js\.map \(shared, listed above\)\n$/);
     const { sources } = JSON.parse(result.stdout);
     assert.deepEqual(sources.map((source) => path.resolve(root, source)), [path.join(path.dirname(start), 'greet.ts')]);
   });

@@ -125,7 +125,7 @@ test('an element that is not a string fails with Node-API status before any text
     { elements: ['{ not json', 42], index: 1 },
     { elements: [null], index: 0 },
     { elements: [valid, {}], index: 1 },
-    { elements: [new String(valid)], index: 0 }, // eslint-disable-line no-new-wrappers
+    { elements: [new String(valid)], index: 0 },
     { elements: [Symbol('s')], index: 0 },
     { elements: [, valid], index: 0 }, // eslint-disable-line no-sparse-arrays
   ];

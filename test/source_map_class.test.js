@@ -110,7 +110,7 @@ test('an exception thrown by a subclass constructor reaches the caller unchanged
   class ThrowsNumber extends SourceMap {
     constructor() {
       super();
-      throw 7; // eslint-disable-line no-throw-literal
+      throw 7;
     }
   }
   assert.throws(() => ThrowsNumber.mergeMaps(texts(bundle)), (error) => error === 7);

@@ -36,7 +36,9 @@ async function main() {
       if (mode === 'drop') return remapping(text, () => null).toString();
       try {
         remapping(text, thrower);
-      } catch {}
+      } catch {
+        // The failed walk is the case measured: what it read must be released.
+      }
     };
     once();
     await turn();

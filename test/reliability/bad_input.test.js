@@ -81,7 +81,7 @@ const rows = [
   ['a number element', () => [valid, valid, 7], NOT_A_STRING],
   ['a null element', () => [null], NOT_A_STRING],
   ['an object element', () => [{ mappings: 'AAAA' }], NOT_A_STRING],
-  ['a hole in a sparse array', () => [valid, , valid], NOT_A_STRING],
+  ['a hole in a sparse array', () => [valid, , valid], NOT_A_STRING], // eslint-disable-line no-sparse-arrays
   ['a symbol element', () => [Symbol('map')], NOT_A_STRING],
   ['a String object element', () => [new String(valid)], NOT_A_STRING],
 

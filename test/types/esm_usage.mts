@@ -35,12 +35,13 @@ const copy: SourceMap = SourceMap.newFromExternalSourcemap(external);
 const nothing: undefined = copy.toComment();
 const nothingEither: undefined = copy.toMap();
 
+let described: string = '';
 try {
   SourceMap.mergeMaps([]);
 } catch (error) {
   const { code, message } = error as SourceMapError;
   const known: SourceMapErrorCode = code;
-  const described: string = `${known}: ${message}`;
+  described = `${known}: ${message}`;
 }
 
 // @ts-expect-error JavaScript cannot construct the class
@@ -65,4 +66,5 @@ const incomplete: SourceMapInput = { sources: [] };
 const wrongMappings: SourceMapInput = { mappings: 1 };
 
 export { url, version, file, nothing, nothingEither, wrongCode, incomplete, written, sameClass };
+export { described };
 export { zenvoraDefault, wrongMappings };
