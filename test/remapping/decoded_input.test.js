@@ -59,6 +59,7 @@ test('decoded lines that are not well formed are left to the native reader', () 
 
 test('decoded maps at the root and from the loader give the peer results, with faults named as before', () => {
   const decoded = (sources, lines, extra) => ({ version: 3, sources, names: ['n'], mappings: lines, ...extra });
+  // prettier-ignore
   remapBoth({
     input: decoded(['a.js', 'b.js'], [[[0, 0, 0, 0, 0], [5, 1, 2, 3]], [], [[2], [7, 0, 1, 0], [4, 1, 0, 9]]]),
     files: {

@@ -13,6 +13,7 @@ function map(sources, lines, extra = {}) {
 }
 
 // Three TypeScript files compiled one by one, bundled, then minified.
+// prettier-ignore
 const tsFiles = {
   'src/a.js': map(['a.ts'], [[[0, 0, 0, 0]], [[0, 0, 1, 2], [4, 0, 1, 6, 0]]], {
     names: ['alpha'],
@@ -21,11 +22,13 @@ const tsFiles = {
   'src/b.js': map(['b.ts'], [[[0, 0, 0, 0], [7, 0, 0, 9]], [[2, 0, 3, 0]]], { sourcesContent: ['// b.ts'] }),
   'src/c.js': map(['c.ts'], [[[0, 0, 4, 4, 0]]], { names: ['gamma'], sourcesContent: ['// c.ts'] }),
 };
+// prettier-ignore
 const bundle = map(
   ['a.js', 'b.js', 'c.js'],
   [[[0, 0, 0, 0], [10, 0, 1, 4]], [[0, 1, 0, 0], [3, 1, 0, 8], [9, 1, 1, 2]], [], [[0, 2, 0, 0]]],
   { file: 'bundle.js', sourceRoot: 'src' },
 );
+// prettier-ignore
 const minified = map(
   ['bundle.js'],
   [[[0, 0, 0, 0, 0], [5, 0, 0, 12], [9, 0, 1, 0], [14, 0, 1, 5, 1], [20, 0, 1, 9], [24, 0, 3, 0], [30]]],
@@ -33,6 +36,7 @@ const minified = map(
 );
 const bundleFiles = { 'bundle.js': bundle, ...tsFiles };
 
+// prettier-ignore
 const cases = [
   {
     name: 'one source with its own map',
@@ -174,6 +178,7 @@ for (const c of cases) test(c.name, () => remapBoth(c));
 
 test('index maps with sections, at the root and below, flattened', () => {
   const section = (line, column, m) => ({ offset: { line, column }, map: m });
+  // prettier-ignore
   const indexMap = {
     version: 3,
     file: 'all.js',
@@ -186,12 +191,14 @@ test('index maps with sections, at the root and below, flattened', () => {
       }),
     ],
   };
+  // prettier-ignore
   const files = {
     'one/a.js': map(['a.ts'], [[[0, 0, 0, 0], [5, 0, 0, 7]], [[0, 0, 4, 4]]]),
     'b2.js': map(['b2.ts'], [[[0, 0, 0, 0]], [[0, 0, 1, 0]]]),
     'b.js': JSON.stringify(indexMap),
   };
   remapBoth({ input: indexMap, files });
+  // prettier-ignore
   remapBoth({ input: map(['b.js'], [[[0, 0, 0, 0], [2, 0, 0, 23], [4, 0, 3, 2]]]), files });
 });
 
@@ -206,6 +213,7 @@ test('index maps whose sections lie far apart or go back, flattened', () => {
     [3, 3, 200_000, 200_001],
   ];
   for (const offsets of layouts) {
+    // prettier-ignore
     const indexMap = {
       version: 3,
       sections: offsets.map((line, i) =>
@@ -215,6 +223,7 @@ test('index maps whose sections lie far apart or go back, flattened', () => {
     const files = { 's1.js': leaf('s1.ts', [[[0, 0, 7, 0]], [], [[0, 0, 9, 9]]]), 'x.js': indexMap };
     for (const options of [undefined, { decodedMappings: true }]) {
       remapBoth({ input: indexMap, files, options });
+      // prettier-ignore
       remapBoth({ input: map(['x.js'], [[[0, 0, 0, 0]], [[0, 0, 2, 1]], [[0, 0, 1000, 0], [1, 0, 200_000, 4]]]), files, options });
     }
   }

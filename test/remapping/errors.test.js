@@ -70,6 +70,7 @@ test('a long mappings text, decoded in pieces, fails with its first fault in tex
     source: ['ACAA', /a segment names an index past the end of sources/],
     negative: ['7BAAA', /a running value drops below 0/],
   };
+  // prettier-ignore
   const cases = [
     [[[3, 'digit']], 'digit'],
     [[[7500, 'name']], 'name'],

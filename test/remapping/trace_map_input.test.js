@@ -12,14 +12,17 @@ function map(sources, lines, extra = {}) {
   return { version: 3, sources, names: [], mappings: encode(lines), ...extra };
 }
 
+// prettier-ignore
 const compiled = {
   'src/a.js': map(['a.ts'], [[[0, 0, 0, 0]], [[0, 0, 1, 2, 0], [4, 0, 1, 6]]], { names: ['alpha'], sourcesContent: ['// a'] }),
   'src/b.js': map(['b.ts', 'vendor.ts'], [[[0, 0, 0, 0], [7, 1, 0, 9]]], { x_google_ignoreList: [1] }),
 };
+// prettier-ignore
 const bundle = map(['a.js', 'b.js'], [[[0, 0, 0, 0], [10, 0, 1, 4]], [[0, 1, 0, 0], [3, 1, 0, 7]]], {
   file: 'bundle.js',
   sourceRoot: 'src',
 });
+// prettier-ignore
 const minified = map(['bundle.js'], [[[0, 0, 0, 0], [5, 0, 0, 10], [9, 0, 1, 0], [14, 0, 1, 3]]], { file: 'bundle.min.js' });
 
 // Each side gets TraceMaps of its own: the peer's trace fills a TraceMap's decoded form.
@@ -56,6 +59,7 @@ for (const [form, make] of Object.entries(forms)) {
 }
 
 test('TraceMaps in an array of transformation maps, beside texts and objects', () => {
+  // prettier-ignore
   const input = () => [
     new TraceMap(map(['b.js'], [[[0, 0, 0, 0], [3, 0, 0, 4]]], { file: 'c.js' }), 'out/c.js.map'),
     JSON.stringify(map(['a.js'], [[[0, 0, 0, 2], [4, 0, 0, 0]]])),
