@@ -55,7 +55,9 @@ function checkLogs(dir) {
       }
     }
   }
-  console.log(`leak check: ${failures} report(s) of ours, ${nodeLeaks} leak record(s) of Node's own ignored`);
+  console.log(
+    `leak check: ${failures} report(s) of ours, ${nodeLeaks} leak record(s) of Node's own ignored`,
+  );
   return failures === 0;
 }
 

@@ -17,9 +17,17 @@ const block = (...frames) =>
 
 const NODE = 'v8::internal::Heap::Allocate() (/usr/local/bin/node+0x12)';
 const cases = [
-  ['a function of our namespace', 'zenvora::remap::MapDocument::read() /r/remap/src/map_document.cpp:90', true],
+  [
+    'a function of our namespace',
+    'zenvora::remap::MapDocument::read() /r/remap/src/map_document.cpp:90',
+    true,
+  ],
   ['an address in the main module', '(/p/build/asan-addon/zenvora_sourcemap.node+0x4f)', true],
-  ['an address in the remapping module', 'simdjson::dom::parser::allocate() (/p/build/asan-addon/zenvora_remapping.node+0x9a)', true],
+  [
+    'an address in the remapping module',
+    'simdjson::dom::parser::allocate() (/p/build/asan-addon/zenvora_remapping.node+0x9a)',
+    true,
+  ],
   ['a line of the record reader', 'read_with() /p/record/src/fast_record_reader.cpp:112', true],
   ['a line of the remapping binding', 'read_method() /p/node/remapping/read_method.cpp:40', true],
   ['a frame of Node only', NODE, false],
@@ -31,6 +39,6 @@ for (const [name, frame, ours] of cases) {
   });
 }
 
-test('a frame of Node before ours makes the block Node\'s', () => {
+test("a frame of Node before ours makes the block Node's", () => {
   assert.equal(allocatedByUs(block(NODE, '(/p/zenvora_remapping.node+0x9a)')), false);
 });

@@ -69,7 +69,12 @@ test('single maps are read by the record and store rules', () => {
     },
     {
       name: 'non-ASCII texts pass through unchanged',
-      input: { mappings: 'AAAAA', sources: ['é/名.js'], sourcesContent: ['é\u{1f600}'], names: ['ñ'] },
+      input: {
+        mappings: 'AAAAA',
+        sources: ['é/名.js'],
+        sourcesContent: ['é\u{1f600}'],
+        names: ['ñ'],
+      },
       expected: document({
         mappings: 'AAAAA',
         names: ['ñ'],
@@ -138,7 +143,10 @@ test('an element that is not a string fails with Node-API status before any text
 });
 
 test('a sparse array claiming the largest length fails at its first hole', () => {
-  for (const [elements, index] of [[[], 0], [[valid], 1]]) {
+  for (const [elements, index] of [
+    [[], 0],
+    [[valid], 1],
+  ]) {
     elements.length = 2 ** 32 - 1;
     assert.throws(() => SourceMap.mergeMaps(elements), {
       code: 'StringExpected',
@@ -150,8 +158,15 @@ test('a sparse array claiming the largest length fails at its first hole', () =>
 test('an exception thrown while an element is fetched reaches the caller unchanged', () => {
   const thrown = new Error('getter');
   const elements = [valid];
-  Object.defineProperty(elements, 1, { get() { throw thrown; } });
-  assert.throws(() => SourceMap.mergeMaps(elements), (error) => error === thrown);
+  Object.defineProperty(elements, 1, {
+    get() {
+      throw thrown;
+    },
+  });
+  assert.throws(
+    () => SourceMap.mergeMaps(elements),
+    (error) => error === thrown,
+  );
 });
 
 test('an invalid record fails with its index and read fault', () => {
@@ -180,13 +195,16 @@ test('an invalid record fails with its index and read fault', () => {
     { text: '', fault: 'EOF while parsing a value' },
   ];
   for (const { text, fault } of faults) {
-    assert.throws(() => SourceMap.mergeMaps([text]), (error) => {
-      assert.equal(error.code, 'InvalidArg', text);
-      const prefix = `Failed to parse source map at index \`0\`: ${fault} at line `;
-      assert.ok(error.message.startsWith(prefix), `${text}: ${error.message}`);
-      assert.match(error.message.slice(prefix.length), /^\d+ column \d+$/);
-      return true;
-    });
+    assert.throws(
+      () => SourceMap.mergeMaps([text]),
+      (error) => {
+        assert.equal(error.code, 'InvalidArg', text);
+        const prefix = `Failed to parse source map at index \`0\`: ${fault} at line `;
+        assert.ok(error.message.startsWith(prefix), `${text}: ${error.message}`);
+        assert.match(error.message.slice(prefix.length), /^\d+ column \d+$/);
+        return true;
+      },
+    );
   }
 });
 

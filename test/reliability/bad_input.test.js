@@ -121,20 +121,12 @@ const rows = [
     () => ['[]'],
     fault('invalid length 0, expected struct VlqMap with 6 elements'),
   ],
-  [
-    'an array of seven',
-    () => ['["",null,null,null,null,null,null]'],
-    fault('trailing characters'),
-  ],
+  ['an array of seven', () => ['["",null,null,null,null,null,null]'], fault('trailing characters')],
 
   // Wrong fields.
   ['missing mappings', () => ['{"sources":[]}'], fault('missing field `mappings`')],
   ['capitalised mappings', () => ['{"Mappings":""}'], fault('missing field `mappings`')],
-  [
-    'mappings twice',
-    () => ['{"mappings":"","mappings":""}'],
-    fault('duplicate field `mappings`'),
-  ],
+  ['mappings twice', () => ['{"mappings":"","mappings":""}'], fault('duplicate field `mappings`')],
   [
     'lineOffset twice',
     () => ['{"mappings":"","lineOffset":null,"lineOffset":3}'],

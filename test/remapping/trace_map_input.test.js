@@ -5,7 +5,12 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { encode } = require('@jridgewell/sourcemap-codec');
-const { TraceMap, FlattenMap, decodedMappings, encodedMappings } = require('@jridgewell/trace-mapping');
+const {
+  TraceMap,
+  FlattenMap,
+  decodedMappings,
+  encodedMappings,
+} = require('@jridgewell/trace-mapping');
 const { remapBoth, remapping } = require('../helpers/remapping_peer');
 
 function map(sources, lines, extra = {}) {
@@ -39,7 +44,10 @@ const forms = {
     return new TraceMap({ ...structuredClone(m), mappings: lines }, url);
   },
   'flattened from sections': (m, url) =>
-    new FlattenMap({ version: 3, sections: [{ offset: { line: 0, column: 0 }, map: structuredClone(m) }] }, url),
+    new FlattenMap(
+      { version: 3, sections: [{ offset: { line: 0, column: 0 }, map: structuredClone(m) }] },
+      url,
+    ),
 };
 
 for (const [form, make] of Object.entries(forms)) {
@@ -53,8 +61,19 @@ for (const [form, make] of Object.entries(forms)) {
       return null;
     };
     remapBoth({ input: make(minified, 'dist/bundle.min.js.map'), onCall });
-    remapBoth({ input: make(minified, 'dist/bundle.min.js.map'), onCall, options: { decodedMappings: true } });
-    assert.deepEqual(log.slice(0, 6), ['dist/bundle.js', 'src/a.js', 'elsewhere/src/a.ts', 'src/b.js', 'elsewhere/src/b.ts', 'elsewhere/src/vendor.ts']);
+    remapBoth({
+      input: make(minified, 'dist/bundle.min.js.map'),
+      onCall,
+      options: { decodedMappings: true },
+    });
+    assert.deepEqual(log.slice(0, 6), [
+      'dist/bundle.js',
+      'src/a.js',
+      'elsewhere/src/a.ts',
+      'src/b.js',
+      'elsewhere/src/b.ts',
+      'elsewhere/src/vendor.ts',
+    ]);
   });
 }
 
@@ -82,11 +101,18 @@ test('a TraceMap is read without changing it', () => {
 });
 
 test('an object that looks like a TraceMap but holds no mappings is refused, naming the map', () => {
-  const fake = { _decodedMemo: {}, version: 3, names: [], sources: ['a.js'], resolvedSources: ['a.js'] };
+  const fake = {
+    _decodedMemo: {},
+    version: 3,
+    names: [],
+    sources: ['a.js'],
+    resolvedSources: ['a.js'],
+  };
   assert.throws(() => remapping(fake, () => null), {
     message: 'the input map: not a source map: a TraceMap without resolvedSources or mappings',
   });
   assert.throws(() => remapping(map(['a.js'], [[[0, 0, 0, 0]]]), () => fake), {
-    message: /^the map loaded for "a\.js" \(a source of the input map\): not a source map: a TraceMap/,
+    message:
+      /^the map loaded for "a\.js" \(a source of the input map\): not a source map: a TraceMap/,
   });
 });
