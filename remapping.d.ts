@@ -4,9 +4,7 @@
 declare namespace remapping {
   /** A decoded segment: [column], or [column, source, line, column] with an optional name. */
   export type SourceMapSegment =
-    | [number]
-    | [number, number, number, number]
-    | [number, number, number, number, number];
+    [number] | [number, number, number, number] | [number, number, number, number, number];
 
   export interface SourceMapV3 {
     file?: string | null;
@@ -66,11 +64,7 @@ declare namespace remapping {
 
   /** A map as an object, as its JSON text or as a TraceMap; index maps too, beyond the peer. */
   export type SourceMapInput =
-    | string
-    | EncodedSourceMapXInput
-    | DecodedSourceMapXInput
-    | TraceMap
-    | SectionedSourceMap;
+    string | EncodedSourceMapXInput | DecodedSourceMapXInput | TraceMap | SectionedSourceMap;
 
   /** What the loader learns about a source, and what it may change for a source it leaves. */
   export interface LoaderContext {

@@ -72,13 +72,17 @@ function prebuiltCandidates(root = PACKAGE_ROOT, runtime = currentRuntime(), nam
 
 /** Every file worth trying, in order: the local builds that exist, then the suitable prebuilts. */
 function addonCandidates(root = PACKAGE_ROOT, runtime = currentRuntime(), name = ADDON_NAME) {
-  const local = LOCAL_BUILDS.map((dir) => path.join(root, dir, `${name}.node`)).filter((file) => fs.existsSync(file));
+  const local = LOCAL_BUILDS.map((dir) => path.join(root, dir, `${name}.node`)).filter((file) =>
+    fs.existsSync(file),
+  );
   return [...local, ...prebuiltCandidates(root, runtime, name)];
 }
 
 /** The WebAssembly files of module `name` under `root` that exist, in the order they are tried. */
 function wasmCandidates(root = PACKAGE_ROOT, name = ADDON_NAME) {
-  return WASM_BUILDS.map((dir) => path.join(root, dir, `${name}.wasm`)).filter((file) => fs.existsSync(file));
+  return WASM_BUILDS.map((dir) => path.join(root, dir, `${name}.wasm`)).filter((file) =>
+    fs.existsSync(file),
+  );
 }
 
 /** Whether ZENVORA_FORCE_WASM asks for the WebAssembly build. */
@@ -128,7 +132,9 @@ function loadAddon(root = PACKAGE_ROOT, name = ADDON_NAME, env = process.env) {
   }
   let tried = failures.join('\n');
   if (failures.length === 0) {
-    tried = forced ? '  ZENVORA_FORCE_WASM=1, and no WebAssembly build' : `  no build, and no prebuilt binary for ${runtime.folder}`;
+    tried = forced
+      ? '  ZENVORA_FORCE_WASM=1, and no WebAssembly build'
+      : `  no build, and no prebuilt binary for ${runtime.folder}`;
   }
   throw new Error(
     `zenvora-sourcemap: cannot load the native addon\n${tried}\n` +

@@ -54,15 +54,17 @@ function getentropy(memory, pointer, length) {
  */
 function guardedTable(table, exports) {
   const wrappers = new Map();
-  const guard = (fn) => (...args) => {
-    const stack = exports.stackSave();
-    try {
-      return fn(...args);
-    } catch (error) {
-      if (error instanceof WebAssembly.RuntimeError) exports.stackRestore(stack);
-      throw error;
-    }
-  };
+  const guard =
+    (fn) =>
+    (...args) => {
+      const stack = exports.stackSave();
+      try {
+        return fn(...args);
+      } catch (error) {
+        if (error instanceof WebAssembly.RuntimeError) exports.stackRestore(stack);
+        throw error;
+      }
+    };
   function get(index) {
     let wrapper = wrappers.get(index);
     if (wrapper === undefined) {
@@ -78,7 +80,6 @@ function guardedTable(table, exports) {
   return Object.create(WebAssembly.Table.prototype, { get: { value: get } });
 }
 
-const NAPI_OK = 0;
 const NAPI_INVALID_ARG = 1;
 const NAPI_STRING_EXPECTED = 3;
 // NAPI_AUTO_LENGTH, SIZE_MAX of wasm32, as the module passes it.
@@ -92,7 +93,8 @@ const AUTO_LENGTH = 0xffffffff;
  */
 function blockStringImports(context, memoryOf) {
   const bytes = (pointer, length) => Buffer.from(memoryOf().buffer, pointer, length);
-  const writeUint32 = (pointer, value) => new DataView(memoryOf().buffer).setUint32(pointer, value, true);
+  const writeUint32 = (pointer, value) =>
+    new DataView(memoryOf().buffer).setUint32(pointer, value, true);
 
   /** A string made by `decode(pointer, length)` from `length` units at `pointer` (or up to NUL). */
   function newString(env, pointer, length, result, unitBytes, decode) {
@@ -104,7 +106,8 @@ function blockStringImports(context, memoryOf) {
     result >>>= 0;
     if ((length !== 0 && !pointer) || !result) return envObject.setLastError(NAPI_INVALID_ARG);
     if (length === AUTO_LENGTH) {
-      const units = unitBytes === 1 ? new Uint8Array(memoryOf().buffer) : new Uint16Array(memoryOf().buffer);
+      const units =
+        unitBytes === 1 ? new Uint8Array(memoryOf().buffer) : new Uint16Array(memoryOf().buffer);
       length = units.indexOf(0, pointer / unitBytes) - pointer / unitBytes;
     } else if (length > 0x7fffffff) {
       return envObject.setLastError(NAPI_INVALID_ARG);
@@ -116,9 +119,13 @@ function blockStringImports(context, memoryOf) {
 
   return {
     napi_create_string_latin1: (env, pointer, length, result) =>
-      newString(env, pointer, length, result, 1, (at, count) => bytes(at, count).toString('latin1')),
+      newString(env, pointer, length, result, 1, (at, count) =>
+        bytes(at, count).toString('latin1'),
+      ),
     napi_create_string_utf16: (env, pointer, length, result) =>
-      newString(env, pointer, length, result, 2, (at, count) => bytes(at, 2 * count).toString('utf16le')),
+      newString(env, pointer, length, result, 2, (at, count) =>
+        bytes(at, 2 * count).toString('utf16le'),
+      ),
     napi_get_value_string_utf16(env, value, buffer, bufferSize, result) {
       if (!env) return NAPI_INVALID_ARG;
       const envObject = context.envStore.get(env);
@@ -160,7 +167,10 @@ function maximumFromEnvironment(env = process.env) {
  * past that, the module's allocations fail with its "Out of memory" error.
  */
 function loadWasmAddon(file, { maximumBytes = maximumFromEnvironment() } = {}) {
-  const maximum = Math.max(INITIAL_PAGES, Math.min(MAXIMUM_PAGES, Math.floor(maximumBytes / PAGE_BYTES)));
+  const maximum = Math.max(
+    INITIAL_PAGES,
+    Math.min(MAXIMUM_PAGES, Math.floor(maximumBytes / PAGE_BYTES)),
+  );
   const memory = new WebAssembly.Memory({ initial: INITIAL_PAGES, maximum });
   const memoryOf = () => memory;
   const context = getDefaultContext();

@@ -129,7 +129,8 @@ function buildFromSource(system = SYSTEM) {
   }
   system.log('building the addon from source');
   const failed = system.buildAddon();
-  if (failed !== null) system.stop(`building the addon from source failed: ${failed} (its output is above)`);
+  if (failed !== null)
+    system.stop(`building the addon from source failed: ${failed} (its output is above)`);
 }
 
 module.exports = { buildFromSource, unusablePathCharacters };

@@ -9,9 +9,17 @@ const fs = require('node:fs');
 const path = require('node:path');
 
 // Our code: a function of our namespace, an address inside either module (simdjson and
-// libstdc++'s templates are compiled into them), or a line of one of our layers' sources.
-const OUR_FRAME =
-  /\bzenvora::|zenvora_(sourcemap|remapping)\.node\b|\/(sourcemap|record|core|remap)\/src\/|\/node\/(src|remapping)\//;
+// libstdc++'s templates are compiled into them), or a line of a file of this repository, where
+// the sources of every layer of both modules are, and the simdjson that they compile in.
+const ROOT = path.resolve(__dirname, '..');
+const OUR_FRAME = new RegExp(
+  [
+    String.raw`\bzenvora::`,
+    String.raw`\bzenvora_(sourcemap|remapping)\.node\b`,
+    // The repository's folder, its characters taken literally.
+    `[\\s(]${(ROOT + path.sep).replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}`,
+  ].join('|'),
+);
 const NODE_FRAME = /\(\/usr\/(local\/)?bin\/node\+0x|\bv8::|\bnode::|\buv_|\bnapi_/;
 
 /** The leak blocks of one log: the lines from a "leak of" header up to the next blank line. */
@@ -55,7 +63,9 @@ function checkLogs(dir) {
       }
     }
   }
-  console.log(`leak check: ${failures} report(s) of ours, ${nodeLeaks} leak record(s) of Node's own ignored`);
+  console.log(
+    `leak check: ${failures} report(s) of ours, ${nodeLeaks} leak record(s) of Node's own ignored`,
+  );
   return failures === 0;
 }
 

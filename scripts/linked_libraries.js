@@ -10,7 +10,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 
 // glibc (with its loader and the libraries it split out in the past), libstdc++, libgcc.
-const RUNTIME = /^(linux-vdso|ld-linux-x86-64|ld-linux-aarch64|libc|libm|libpthread|libdl|librt|libstdc\+\+|libgcc_s)\.so/;
+const RUNTIME =
+  /^(linux-vdso|ld-linux-x86-64|ld-linux-aarch64|libc|libm|libpthread|libdl|librt|libstdc\+\+|libgcc_s)\.so/;
 
 /** The command that lists what `file` loads, as [command, args]: ldd, or arm64's loader under qemu. */
 function lddCommand(file) {
@@ -33,17 +34,19 @@ function lddText(file) {
 
 /** ldd's view of `file`: [{ name, path }] with path null for a library that is not found. */
 function lddLines(file) {
-  return lddText(file)
-    .split('\n')
-    .map((line) => line.trim())
-    // The loader under qemu lists the vDSO by its address alone.
-    .filter((line) => line !== '' && !line.startsWith('('))
-    .map((line) => {
-      const found = /^(\S+)\s+=>\s+(\S+)/.exec(line);
-      if (found) return { name: found[1], path: found[2] === 'not' ? null : found[2] };
-      const direct = /^(\S+)\s+\(/.exec(line);
-      return { name: path.basename(direct ? direct[1] : line), path: direct ? direct[1] : null };
-    });
+  return (
+    lddText(file)
+      .split('\n')
+      .map((line) => line.trim())
+      // The loader under qemu lists the vDSO by its address alone.
+      .filter((line) => line !== '' && !line.startsWith('('))
+      .map((line) => {
+        const found = /^(\S+)\s+=>\s+(\S+)/.exec(line);
+        if (found) return { name: found[1], path: found[2] === 'not' ? null : found[2] };
+        const direct = /^(\S+)\s+\(/.exec(line);
+        return { name: path.basename(direct ? direct[1] : line), path: direct ? direct[1] : null };
+      })
+  );
 }
 
 /** The libraries of `file` by kind: { runtime, local, outside, missing }, each a list of lines. */
@@ -65,9 +68,14 @@ if (require.main === module) {
   const file = process.argv[2];
   process.stdout.write(lddText(file));
   const { outside, missing } = classifyLibraries(file);
-  const bad = [...missing.map((l) => `${l.name} not found`), ...outside.map((l) => `${l.name} => ${l.path}`)];
+  const bad = [
+    ...missing.map((l) => `${l.name} not found`),
+    ...outside.map((l) => `${l.name} => ${l.path}`),
+  ];
   if (bad.length > 0) {
-    process.stderr.write(`${file} loads libraries from outside its folder:\n  ${bad.join('\n  ')}\n`);
+    process.stderr.write(
+      `${file} loads libraries from outside its folder:\n  ${bad.join('\n  ')}\n`,
+    );
     process.exit(1);
   }
 }

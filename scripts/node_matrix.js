@@ -30,14 +30,31 @@ function nodeExecutable(version, platform = process.platform, arch = process.arc
   const system = platform === 'win32' ? 'win' : platform;
   const pkg = `node-${system}-${arch}`;
   const prefix = path.join(root, 'build', 'node', `${version}-${system}-${arch}`);
-  const executable = path.join(prefix, 'node_modules', pkg, 'bin', platform === 'win32' ? 'node.exe' : 'node');
+  const executable = path.join(
+    prefix,
+    'node_modules',
+    pkg,
+    'bin',
+    platform === 'win32' ? 'node.exe' : 'node',
+  );
   if (!fs.existsSync(executable)) {
     const foreign = platform !== process.platform || arch !== process.arch;
     fs.mkdirSync(prefix, { recursive: true });
     execFileSync(
       'npm',
-      ['install', '--prefix', prefix, '--no-save', '--no-audit', '--no-fund', '--no-package-lock',
-        `--os=${platform}`, `--cpu=${arch}`, ...(foreign ? ['--force'] : []), `${pkg}@${version}`],
+      [
+        'install',
+        '--prefix',
+        prefix,
+        '--no-save',
+        '--no-audit',
+        '--no-fund',
+        '--no-package-lock',
+        `--os=${platform}`,
+        `--cpu=${arch}`,
+        ...(foreign ? ['--force'] : []),
+        `${pkg}@${version}`,
+      ],
       { stdio: ['ignore', 'ignore', 'inherit'] },
     );
   }
@@ -47,7 +64,9 @@ function nodeExecutable(version, platform = process.platform, arch = process.arc
 /** The counts of a node --test run's closing lines: { tests, pass, fail, … }. */
 function summaryCounts(output) {
   const counts = {};
-  for (const [, key, value] of output.matchAll(/^# (tests|pass|fail|cancelled|skipped|todo) (\d+)$/gm)) {
+  for (const [, key, value] of output.matchAll(
+    /^# (tests|pass|fail|cancelled|skipped|todo) (\d+)$/gm,
+  )) {
     counts[key] = Number(value);
   }
   return counts;
@@ -59,19 +78,30 @@ function runMatrix() {
     const node = nodeExecutable(version);
     process.stdout.write(`== node --test on Node.js ${version}\n`);
     // TAP on every line: newer lines default to another reporter when output is not a terminal.
-    const run = spawnSync(node, [path.join(__dirname, 'run_node_tests.js'), '--test-reporter=tap'], {
-      cwd: root,
-      encoding: 'utf8',
-      maxBuffer: 256 * 1024 * 1024,
-    });
+    const run = spawnSync(
+      node,
+      [path.join(__dirname, 'run_node_tests.js'), '--test-reporter=tap'],
+      {
+        cwd: root,
+        encoding: 'utf8',
+        maxBuffer: 256 * 1024 * 1024,
+      },
+    );
     process.stdout.write(run.stdout);
     process.stderr.write(run.stderr);
-    results.push({ version, status: run.status, signal: run.signal, counts: summaryCounts(run.stdout) });
+    results.push({
+      version,
+      status: run.status,
+      signal: run.signal,
+      counts: summaryCounts(run.stdout),
+    });
   }
   process.stdout.write('\nNode.js matrix:\n');
   for (const { version, status, signal, counts } of results) {
     const outcome = status === 0 ? 'ok' : `FAILED (${signal ?? `exit ${status}`})`;
-    process.stdout.write(`  ${version}: ${counts.pass ?? 0} passed, ${counts.fail ?? 0} failed, ${counts.skipped ?? 0} skipped of ${counts.tests ?? 0}: ${outcome}\n`);
+    process.stdout.write(
+      `  ${version}: ${counts.pass ?? 0} passed, ${counts.fail ?? 0} failed, ${counts.skipped ?? 0} skipped of ${counts.tests ?? 0}: ${outcome}\n`,
+    );
   }
   return results.every(({ status }) => status === 0);
 }

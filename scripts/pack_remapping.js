@@ -37,7 +37,10 @@ function remappingManifest(manifest) {
 /** Packs the drop-in into `destination`; returns the tarball's path. */
 function packRemapping(destination) {
   const [listing] = JSON.parse(
-    execFileSync('npm', ['pack', '--dry-run', '--json', '--ignore-scripts'], { cwd: root, encoding: 'utf8' }),
+    execFileSync('npm', ['pack', '--dry-run', '--json', '--ignore-scripts'], {
+      cwd: root,
+      encoding: 'utf8',
+    }),
   );
   const stage = fs.mkdtempSync(path.join(os.tmpdir(), 'zenvora-remapping-pack-'));
   try {
@@ -46,12 +49,19 @@ function packRemapping(destination) {
       fs.copyFileSync(path.join(root, file), path.join(stage, file));
     }
     const manifest = JSON.parse(fs.readFileSync(path.join(root, 'package.json'), 'utf8'));
-    fs.writeFileSync(path.join(stage, 'package.json'), `${JSON.stringify(remappingManifest(manifest), null, 2)}\n`);
+    fs.writeFileSync(
+      path.join(stage, 'package.json'),
+      `${JSON.stringify(remappingManifest(manifest), null, 2)}\n`,
+    );
     fs.mkdirSync(destination, { recursive: true });
-    const packed = execFileSync('npm', ['pack', '--pack-destination', path.resolve(destination), '--silent'], {
-      cwd: stage,
-      encoding: 'utf8',
-    });
+    const packed = execFileSync(
+      'npm',
+      ['pack', '--pack-destination', path.resolve(destination), '--silent'],
+      {
+        cwd: stage,
+        encoding: 'utf8',
+      },
+    );
     return path.join(path.resolve(destination), packed.trim().split('\n').at(-1));
   } finally {
     fs.rmSync(stage, { recursive: true, force: true });

@@ -56,7 +56,9 @@ function packageManager(platform, osReleaseText) {
   if (platform === 'darwin') return 'brew';
   if (osReleaseText === null) return null;
   const fields = parseOsRelease(osReleaseText);
-  const ids = [fields.ID, ...(fields.ID_LIKE ?? '').split(/\s+/)].filter(Boolean).map((id) => id.toLowerCase());
+  const ids = [fields.ID, ...(fields.ID_LIKE ?? '').split(/\s+/)]
+    .filter(Boolean)
+    .map((id) => id.toLowerCase());
   for (const id of ids) {
     const system = SYSTEMS.find(([names]) => names.includes(id));
     if (system) return system[1];
@@ -74,9 +76,12 @@ function installInstructions(names, platform, osReleaseText) {
     return `your system's package manager (their Debian names: ${names.join(' ')})`;
   }
   const { command, names: local } = MANAGERS[manager];
-  const packages = names.map((name) => (name in local ? local[name] : name)).filter((name) => name !== null);
+  const packages = names
+    .map((name) => (name in local ? local[name] : name))
+    .filter((name) => name !== null);
   const lines = packages.length > 0 ? [`${command} ${packages.join(' ')}`] : [];
-  if (manager === 'brew' && names.some((name) => local[name] === null)) lines.push('xcode-select --install');
+  if (manager === 'brew' && names.some((name) => local[name] === null))
+    lines.push('xcode-select --install');
   return lines.join('\n  ');
 }
 

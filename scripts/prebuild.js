@@ -38,7 +38,9 @@ function hasCommand(command) {
 
 /** The Node-API version that the addon is compiled for, as the CMake build defines it. */
 function napiVersion() {
-  const found = /NAPI_VERSION=(\d+)/.exec(fs.readFileSync(path.join(root, 'node', 'CMakeLists.txt'), 'utf8'));
+  const found = /NAPI_VERSION=(\d+)/.exec(
+    fs.readFileSync(path.join(root, 'node', 'CMakeLists.txt'), 'utf8'),
+  );
   if (!found) throw new Error('node/CMakeLists.txt defines no NAPI_VERSION');
   return Number(found[1]);
 }
@@ -68,7 +70,9 @@ function symbolVersionFloors(files, objdump) {
     return false;
   };
   for (const file of files) {
-    for (const [, family, version] of output(objdump, ['-T', file]).matchAll(/\b(GLIBC|GLIBCXX|CXXABI)_([\d.]+)\b/g)) {
+    for (const [, family, version] of output(objdump, ['-T', file]).matchAll(
+      /\b(GLIBC|GLIBCXX|CXXABI)_([\d.]+)\b/g,
+    )) {
       if (floors[family] === undefined || newer(version, floors[family])) floors[family] = version;
     }
   }
@@ -90,7 +94,13 @@ const WASM_TARGET = { folder: 'wasm32', preset: 'wasm', tools: ['emcc'] };
 
 function build(preset) {
   run('cmake', ['--preset', preset]);
-  run('cmake', ['--build', '--preset', preset, '--parallel', String(Math.min(os.availableParallelism(), 8))]);
+  run('cmake', [
+    '--build',
+    '--preset',
+    preset,
+    '--parallel',
+    String(Math.min(os.availableParallelism(), 8)),
+  ]);
 }
 
 /** Empties prebuilds/<folder>/ and makes its licenses/ folder; returns the folder. */
@@ -116,7 +126,8 @@ function folderBytes(out) {
 
 function report(out, binaries) {
   process.stdout.write(`\n${path.relative(root, out)}/\n`);
-  for (const file of binaries) process.stdout.write(`  ${path.basename(file)}  ${fs.statSync(file).size} bytes\n`);
+  for (const file of binaries)
+    process.stdout.write(`  ${path.basename(file)}  ${fs.statSync(file).size} bytes\n`);
   process.stdout.write(`  all files, licences included: ${folderBytes(out)} bytes\n`);
 }
 
@@ -139,7 +150,10 @@ function prebuildNative(target) {
   });
 
   // simdjson is compiled into each module from the npm package the repository pins.
-  fs.copyFileSync(path.join(packageFolder('@nozbe/simdjson'), 'LICENSE'), path.join(out, 'licenses', 'simdjson.LICENSE'));
+  fs.copyFileSync(
+    path.join(packageFolder('@nozbe/simdjson'), 'LICENSE'),
+    path.join(out, 'licenses', 'simdjson.LICENSE'),
+  );
 
   const local = new Map();
   for (const file of modules) {
@@ -154,7 +168,11 @@ function prebuildNative(target) {
   report(out, binaries);
   process.stdout.write(`\nldd ${path.basename(addon)}\n${lddText(addon)}`);
   const floors = symbolVersionFloors(binaries, target.objdump);
-  process.stdout.write(`\nneeds: ${Object.entries(floors).map(([f, v]) => `${f}_${v}`).join(', ')}\n`);
+  process.stdout.write(
+    `\nneeds: ${Object.entries(floors)
+      .map(([f, v]) => `${f}_${v}`)
+      .join(', ')}\n`,
+  );
 }
 
 function prebuildWasm() {
@@ -167,8 +185,14 @@ function prebuildWasm() {
   });
   // Compiled in: simdjson, emnapi's C part, and emscripten's C and C++ libraries.
   const licenses = path.join(out, 'licenses');
-  fs.copyFileSync(path.join(packageFolder('@nozbe/simdjson'), 'LICENSE'), path.join(licenses, 'simdjson.LICENSE'));
-  fs.copyFileSync(path.join(packageFolder('emnapi'), 'LICENSE'), path.join(licenses, 'emnapi.LICENSE'));
+  fs.copyFileSync(
+    path.join(packageFolder('@nozbe/simdjson'), 'LICENSE'),
+    path.join(licenses, 'simdjson.LICENSE'),
+  );
+  fs.copyFileSync(
+    path.join(packageFolder('emnapi'), 'LICENSE'),
+    path.join(licenses, 'emnapi.LICENSE'),
+  );
   copyLicenses(owningPackage(output('which', ['emcc']).trim()), licenses);
   report(out, modules);
 }

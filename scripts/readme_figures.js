@@ -19,7 +19,8 @@ const MB = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
 
 /** The file sizes of the prebuilt folder: { modules: [[name, bytes]], libraries, total }. */
 function prebuiltSizes() {
-  if (!fs.existsSync(PREBUILDS)) throw new Error(`no ${path.relative(root, PREBUILDS)}: run npm run prebuild first`);
+  if (!fs.existsSync(PREBUILDS))
+    throw new Error(`no ${path.relative(root, PREBUILDS)}: run npm run prebuild first`);
   const files = fs
     .readdirSync(PREBUILDS, { withFileTypes: true })
     .filter((entry) => entry.isFile())
@@ -36,7 +37,10 @@ function tarballSizes() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zenvora-figures-'));
   try {
     const [packed] = JSON.parse(
-      execFileSync('npm', ['pack', '--json', '--pack-destination', folder], { cwd: root, encoding: 'utf8' }),
+      execFileSync('npm', ['pack', '--json', '--pack-destination', folder], {
+        cwd: root,
+        encoding: 'utf8',
+      }),
     );
     return { size: packed.size, unpackedSize: packed.unpackedSize, files: packed.entryCount };
   } finally {
@@ -76,17 +80,22 @@ function speedText() {
   const results = fs.existsSync(RESULTS)
     ? fs.readdirSync(RESULTS).filter((name) => /^remapping-sizes-.*\.json$/.test(name))
     : [];
-  const all = results.map((name) => readResults(name.slice('remapping-sizes-'.length, -'.json'.length)));
+  const all = results.map((name) =>
+    readResults(name.slice('remapping-sizes-'.length, -'.json'.length)),
+  );
   const twoCores = all.find((result) => result.label === 'two cores');
   const allCores = all.find((result) => result.label !== 'two cores');
-  if (!allCores) throw new Error(`no results in ${path.relative(root, RESULTS)}: run npm run bench first`);
+  if (!allCores)
+    throw new Error(`no results in ${path.relative(root, RESULTS)}: run npm run bench first`);
   const ms = (value) => value.toFixed(value < 10 ? 2 : value < 100 ? 1 : 0);
   const lines = [
     `| Input | Form | zenvora-sourcemap/remapping | @jridgewell/remapping | Peer / ours | ${twoCores ? 'two cores' : ''} |`,
     '|---|---|---|---|---|---|',
   ];
   for (const row of allCores.rows) {
-    const two = twoCores?.rows.find((other) => other.form === row.form && other.megabytes === row.megabytes);
+    const two = twoCores?.rows.find(
+      (other) => other.form === row.form && other.megabytes === row.megabytes,
+    );
     lines.push(
       `| ${row.megabytes.toFixed(2)} MB | ${FORM_LABELS[row.form]} | ${ms(row.ours.median)} ms ` +
         `(${ms(row.ours.min)}–${ms(row.ours.max)}) | ${ms(row.peer.median)} ms | ${row.ratio.toFixed(1)}× | ` +
@@ -109,7 +118,9 @@ const SECTIONS = { sizes: sizesText, 'remapping-speed': speedText };
 /** `text` with each section's markers holding `write(name)`. */
 function withFigures(text, write) {
   for (const name of Object.keys(SECTIONS)) {
-    const pattern = new RegExp(`(<!-- figures:${name} -->\\n)[\\s\\S]*?(<!-- /figures:${name} -->)`);
+    const pattern = new RegExp(
+      `(<!-- figures:${name} -->\\n)[\\s\\S]*?(<!-- /figures:${name} -->)`,
+    );
     if (!pattern.test(text)) throw new Error(`README.md has no markers for ${name}`);
     text = text.replace(pattern, (_, start, end) => `${start}${write(name)}\n${end}`);
   }
@@ -127,7 +138,9 @@ function main() {
     return;
   }
   fs.writeFileSync(README, updated);
-  console.log(updated === current ? 'README.md: the figures were up to date' : 'README.md: figures written');
+  console.log(
+    updated === current ? 'README.md: the figures were up to date' : 'README.md: figures written',
+  );
 }
 
 module.exports = { withFigures };

@@ -15,7 +15,13 @@ function parsePackageList(text) {
     .map((line) => {
       // Only the first colon ends the use: a package name may carry an architecture (name:arm64).
       const colon = line.indexOf(':');
-      return [line.slice(0, colon).trim(), line.slice(colon + 1).trim().split(/\s+/)];
+      return [
+        line.slice(0, colon).trim(),
+        line
+          .slice(colon + 1)
+          .trim()
+          .split(/\s+/),
+      ];
     });
 }
 

@@ -40,13 +40,17 @@ test('instance methods refuse a class object without a record, with the access t
   assert.equal(SourceMap.mergeMaps(texts(bundle)).toString(), bundleDocument);
 });
 
-test('foreign receivers are stopped by the receiver check before the method runs', { skip: notInWasm.receiver }, () => {
-  for (const receiver of [{}, Object.create(SourceMap.prototype), 1, null, undefined]) {
-    for (const { name } of instanceMethods) {
-      assert.throws(() => SourceMap.prototype[name].call(receiver), TypeError, name);
+test(
+  'foreign receivers are stopped by the receiver check before the method runs',
+  { skip: notInWasm.receiver },
+  () => {
+    for (const receiver of [{}, Object.create(SourceMap.prototype), 1, null, undefined]) {
+      for (const { name } of instanceMethods) {
+        assert.throws(() => SourceMap.prototype[name].call(receiver), TypeError, name);
+      }
     }
-  }
-});
+  },
+);
 
 test('an object of the class wrapped by other native code is not taken for an instance', (t) => {
   const foreign = foreignAddon.load();
@@ -58,40 +62,47 @@ test('an object of the class wrapped by other native code is not taken for an in
   }
 });
 
-test('an object a subclass constructor gives back is tagged only if it holds a record', { skip: notInWasm.foreign }, (t) => {
-  const foreign = foreignAddon.load();
-  if (!foreign) return t.skip('no C compiler to build the foreign module');
-  const external = SourceMap.mergeMaps(texts(bundle)).toExternalSourcemap();
-  const factories = [
-    { name: 'mergeMaps', make: (Class) => Class.mergeMaps(texts(bundle)) },
-    { name: 'newFromExternalSourcemap', make: (Class) => Class.newFromExternalSourcemap(external) },
-  ];
-  // How other native code got at the object first: our wrap fails on its wrap, and our tag on
-  // its tag, in which case our wrap must be taken back.
-  const claims = [
-    { name: 'wrapped', claim: (object) => foreign.wrap(object), canWrapAfter: false },
-    { name: 'type-tagged', claim: (object) => foreign.typeTag(object), canWrapAfter: true },
-  ];
-  for (const { name: factory, make } of factories) {
-    for (const { name: how, claim, canWrapAfter } of claims) {
-      const object = recordlessInstance();
-      assert.equal(claim(object), true);
-      class Returning extends SourceMap {
-        constructor() {
-          super();
-          return object;
+test(
+  'an object a subclass constructor gives back is tagged only if it holds a record',
+  { skip: notInWasm.foreign },
+  (t) => {
+    const foreign = foreignAddon.load();
+    if (!foreign) return t.skip('no C compiler to build the foreign module');
+    const external = SourceMap.mergeMaps(texts(bundle)).toExternalSourcemap();
+    const factories = [
+      { name: 'mergeMaps', make: (Class) => Class.mergeMaps(texts(bundle)) },
+      {
+        name: 'newFromExternalSourcemap',
+        make: (Class) => Class.newFromExternalSourcemap(external),
+      },
+    ];
+    // How other native code got at the object first: our wrap fails on its wrap, and our tag on
+    // its tag, in which case our wrap must be taken back.
+    const claims = [
+      { name: 'wrapped', claim: (object) => foreign.wrap(object), canWrapAfter: false },
+      { name: 'type-tagged', claim: (object) => foreign.typeTag(object), canWrapAfter: true },
+    ];
+    for (const { name: factory, make } of factories) {
+      for (const { name: how, claim, canWrapAfter } of claims) {
+        const object = recordlessInstance();
+        assert.equal(claim(object), true);
+        class Returning extends SourceMap {
+          constructor() {
+            super();
+            return object;
+          }
         }
+        const failure = `Failed to initialize class \`${factory}\``;
+        throwsNodeApiError(() => make(Returning), 'InvalidArg', failure);
+        for (const { name, message } of instanceMethods) {
+          throwsNodeApiError(() => SourceMap.prototype[name].call(object), 'InvalidArg', message);
+        }
+        assert.equal(foreign.wrap(object), canWrapAfter, `${factory}, ${how}`);
       }
-      const failure = `Failed to initialize class \`${factory}\``;
-      throwsNodeApiError(() => make(Returning), 'InvalidArg', failure);
-      for (const { name, message } of instanceMethods) {
-        throwsNodeApiError(() => SourceMap.prototype[name].call(object), 'InvalidArg', message);
-      }
-      assert.equal(foreign.wrap(object), canWrapAfter, `${factory}, ${how}`);
     }
-  }
-  assert.equal(SourceMap.newFromExternalSourcemap(external).toString(), bundleDocument);
-});
+    assert.equal(SourceMap.newFromExternalSourcemap(external).toString(), bundleDocument);
+  },
+);
 
 test('static methods called with a non-constructor receiver fail after their work', () => {
   const external = SourceMap.mergeMaps(texts(bundle)).toExternalSourcemap();
@@ -119,11 +130,14 @@ test('engine failures are GenericFailure "[Zenvora-SourceMap] Internal SourceMap
   ];
   for (const { name, map } of cases) {
     for (const chain of [[map], [bundle, map], [map, bundle, bundle]]) {
-      assert.throws(() => SourceMap.mergeMaps(texts(...chain)), (error) => {
-        assert.equal(error.code, 'GenericFailure', name);
-        assert.equal(error.message, '[Zenvora-SourceMap] Internal SourceMap Error', name);
-        return true;
-      });
+      assert.throws(
+        () => SourceMap.mergeMaps(texts(...chain)),
+        (error) => {
+          assert.equal(error.code, 'GenericFailure', name);
+          assert.equal(error.message, '[Zenvora-SourceMap] Internal SourceMap Error', name);
+          return true;
+        },
+      );
     }
   }
 });

@@ -34,22 +34,25 @@ const BASE64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/
 /** Decodes the first line of a mappings text into [column, source, line, column, name?]. */
 function decodeFirstLine(mappings) {
   const state = [0, 0, 0, 0, 0];
-  return mappings.split(';')[0].split(',').map((segment) => {
-    const fields = [];
-    let value = 0;
-    let shift = 0;
-    for (const character of segment) {
-      const digit = BASE64.indexOf(character);
-      value += (digit & 31) * 2 ** shift;
-      shift += 5;
-      if (digit < 32) {
-        fields.push(value % 2 ? -Math.floor(value / 2) : Math.floor(value / 2));
-        value = 0;
-        shift = 0;
+  return mappings
+    .split(';')[0]
+    .split(',')
+    .map((segment) => {
+      const fields = [];
+      let value = 0;
+      let shift = 0;
+      for (const character of segment) {
+        const digit = BASE64.indexOf(character);
+        value += (digit & 31) * 2 ** shift;
+        shift += 5;
+        if (digit < 32) {
+          fields.push(value % 2 ? -Math.floor(value / 2) : Math.floor(value / 2));
+          value = 0;
+          shift = 0;
+        }
       }
-    }
-    return fields.map((delta, index) => (state[index] += delta));
-  });
+      return fields.map((delta, index) => (state[index] += delta));
+    });
 }
 
 describe('the example chain', () => {
@@ -72,7 +75,9 @@ describe('the example chain', () => {
   });
 
   test('examples/compose.js, the API example, prints the composed document', () => {
-    const result = spawnSync(process.execPath, [path.join(examples, 'compose.js')], { encoding: 'utf8' });
+    const result = spawnSync(process.execPath, [path.join(examples, 'compose.js')], {
+      encoding: 'utf8',
+    });
     assert.equal(result.status, 0, result.stderr);
     assert.equal(result.stdout, `${EXAMPLE_DOCUMENT}\n`);
   });
@@ -87,7 +92,10 @@ describe('the example chain', () => {
     assert.equal(followed.status, 0, followed.stderr);
     assert.equal(followed.stdout, `${FOLLOWED_DOCUMENT}\n`);
     const peer = require('@jridgewell/remapping')(maps.map(readExample), () => null);
-    assert.deepEqual(JSON.parse(followed.stdout), { ...JSON.parse(peer.toString()), sources: ['examples/greet.ts'] });
+    assert.deepEqual(JSON.parse(followed.stdout), {
+      ...JSON.parse(peer.toString()),
+      sources: ['examples/greet.ts'],
+    });
   });
 
   test('--follow writes the sources relative to the output file', () => {
@@ -132,7 +140,11 @@ describe('the example chain', () => {
   }
 });
 
-const NAMED_MAPS = ['examples/bundle.min.js.map', 'examples/bundle.js.map', 'examples/greet.js.map'];
+const NAMED_MAPS = [
+  'examples/bundle.min.js.map',
+  'examples/bundle.js.map',
+  'examples/greet.js.map',
+];
 
 describe('output forms', () => {
   let folder;
@@ -144,7 +156,11 @@ describe('output forms', () => {
   const withoutContent = EXAMPLE_DOCUMENT.replace(/"sourcesContent":\[.*\]/, '"sourcesContent":[]');
   const cases = [
     { name: 'document', args: [], written: EXAMPLE_DOCUMENT },
-    { name: '--url', args: ['--url'], written: URL_PREFIX + Buffer.from(EXAMPLE_DOCUMENT).toString('base64') },
+    {
+      name: '--url',
+      args: ['--url'],
+      written: URL_PREFIX + Buffer.from(EXAMPLE_DOCUMENT).toString('base64'),
+    },
     { name: '--exclude-content', args: ['--exclude-content'], written: `${withoutContent}` },
     {
       name: '--url --exclude-content',
@@ -169,7 +185,9 @@ describe('output forms', () => {
     const full = JSON.parse(runTool(NAMED_MAPS).stdout);
     const stripped = JSON.parse(runTool(['--exclude-content', ...NAMED_MAPS]).stdout);
     assert.deepEqual(stripped, { ...full, sourcesContent: [] });
-    const followed = JSON.parse(runTool(['--exclude-content', '--follow', 'examples/bundle.min.js']).stdout);
+    const followed = JSON.parse(
+      runTool(['--exclude-content', '--follow', 'examples/bundle.min.js']).stdout,
+    );
     const { sourcesContent, ...withoutContent } = JSON.parse(FOLLOWED_DOCUMENT);
     assert.ok(sourcesContent.length > 0);
     assert.deepEqual(followed, withoutContent);
@@ -212,7 +230,10 @@ describe('--follow through inline maps and refused references', () => {
     {
       name: 'sourceRoot',
       comment: '//# sourceMappingURL=maps/min.map',
-      mapFile: { name: 'maps/min.map', text: mapBelow('"sourceRoot":"..","sources":["bundle.js"]') },
+      mapFile: {
+        name: 'maps/min.map',
+        text: mapBelow('"sourceRoot":"..","sources":["bundle.js"]'),
+      },
     },
   ];
   for (const { name, comment, mapFile } of reached) {
@@ -229,7 +250,10 @@ describe('--follow through inline maps and refused references', () => {
       const expected = JSON.parse(FOLLOWED_DOCUMENT);
       assert.equal(document.mappings, expected.mappings);
       assert.deepEqual(document.sourcesContent, expected.sourcesContent);
-      assert.equal(path.resolve(root, document.sources[0]), path.join(path.dirname(start), 'greet.ts'));
+      assert.equal(
+        path.resolve(root, document.sources[0]),
+        path.join(path.dirname(start), 'greet.ts'),
+      );
       assert.match(result.stderr, /a tree of 3 maps/);
     });
   }
@@ -246,15 +270,29 @@ describe('--follow through inline maps and refused references', () => {
     // greet.js.map is reached twice, through bundle.js and directly: shared, not a loop, and
     // listed once with its place in the tree.
     assert.match(result.stderr, /a tree of 3 maps/);
-    assert.match(result.stderr, /\n  └─ .*greet\.js <- .*greet\.js\.map \(shared, listed above\)\n$/);
+    assert.match(
+      result.stderr,
+      /\n {2}└─ .*greet\.js <- .*greet\.js\.map \(shared, listed above\)\n$/,
+    );
     const { sources } = JSON.parse(result.stdout);
-    assert.deepEqual(sources.map((source) => path.resolve(root, source)), [path.join(path.dirname(start), 'greet.ts')]);
+    assert.deepEqual(
+      sources.map((source) => path.resolve(root, source)),
+      [path.join(path.dirname(start), 'greet.ts')],
+    );
   });
 
-  const refused = ['https://example.com/app.map', 'file:///etc/app.map', '/etc/app.map', '//example.com/app.map'];
+  const refused = [
+    'https://example.com/app.map',
+    'file:///etc/app.map',
+    '/etc/app.map',
+    '//example.com/app.map',
+  ];
   for (const reference of refused) {
     test(`refuses sourceMappingURL=${reference}`, () => {
-      const start = chainEndingIn(`refused_${refused.indexOf(reference)}`, `//# sourceMappingURL=${reference}`);
+      const start = chainEndingIn(
+        `refused_${refused.indexOf(reference)}`,
+        `//# sourceMappingURL=${reference}`,
+      );
       const result = runTool(['--root', folder, '--follow', start]);
       assert.equal(result.status, 1);
       assert.equal(result.stdout, '');
@@ -283,37 +321,63 @@ describe('failures name the file and exit with 1', () => {
   after(() => fs.rmSync(folder, { recursive: true, force: true }));
 
   const cases = [
-    { name: 'an unreadable map file', args: ['good.map', 'missing.map'], message: 'cannot read missing.map: no such file' },
-    { name: 'a map that is not JSON', args: ['good.map', 'broken.map'], message: 'broken.map is not valid JSON:' },
+    {
+      name: 'an unreadable map file',
+      args: ['good.map', 'missing.map'],
+      message: 'cannot read missing.map: no such file',
+    },
+    {
+      name: 'a map that is not JSON',
+      args: ['good.map', 'broken.map'],
+      message: 'broken.map is not valid JSON:',
+    },
     {
       name: 'a record the module rejects',
       args: ['good.map', 'no-mappings.map'],
-      message: 'no-mappings.map: InvalidArg: Failed to parse source map at index `1`: missing field `mappings`',
+      message:
+        'no-mappings.map: InvalidArg: Failed to parse source map at index `1`: missing field `mappings`',
     },
     {
       name: 'mappings the engine rejects',
       args: ['good.map', 'bad-vlq.map'],
       message: 'bad-vlq.map: GenericFailure: [Zenvora-SourceMap] Internal SourceMap Error',
     },
-    { name: 'a generated file without a comment', args: ['--follow', 'plain.js'], message: 'plain.js has no sourceMappingURL comment' },
+    {
+      name: 'a generated file without a comment',
+      args: ['--follow', 'plain.js'],
+      message: 'plain.js has no sourceMappingURL comment',
+    },
     {
       name: 'a map given to --follow',
       args: ['--follow', 'good.map'],
-      message: 'good.map has no sourceMappingURL comment: it looks like a map, and maps are named without --follow',
+      message:
+        'good.map has no sourceMappingURL comment: it looks like a map, and maps are named without --follow',
     },
     {
       name: 'a chain that loops',
       args: ['--follow', 'loop.js'],
       message: 'loop.js: the chain of maps comes back to this file (loop.js -> loop.js)',
     },
-    { name: 'a comment naming a missing map', args: ['--follow', 'lost.js'], message: 'cannot read gone.map: no such file' },
-    { name: 'a corrupt inline map', args: ['--follow', 'bad-inline.js'], message: 'the inline map of bad-inline.js: invalid base64' },
+    {
+      name: 'a comment naming a missing map',
+      args: ['--follow', 'lost.js'],
+      message: 'cannot read gone.map: no such file',
+    },
+    {
+      name: 'a corrupt inline map',
+      args: ['--follow', 'bad-inline.js'],
+      message: 'the inline map of bad-inline.js: invalid base64',
+    },
     {
       name: 'an inline map that is JSON null',
       args: ['--follow', 'null-inline.js'],
       message: 'the inline map of null-inline.js: not a JSON object',
     },
-    { name: 'an output file that cannot be written', args: ['-o', 'no/such/dir/out.map', 'good.map'], message: 'cannot write no/such/dir/out.map' },
+    {
+      name: 'an output file that cannot be written',
+      args: ['-o', 'no/such/dir/out.map', 'good.map'],
+      message: 'cannot write no/such/dir/out.map',
+    },
   ];
   for (const { name, args, message } of cases) {
     test(name, () => {
@@ -345,7 +409,10 @@ describe('command line usage', () => {
     { name: 'an unknown option', args: ['--bogus', 'examples/greet.js.map'] },
     { name: '-o without a file', args: ['examples/greet.js.map', '-o'] },
     { name: '--follow without a file', args: ['--follow'] },
-    { name: 'both MAP... and --follow', args: ['examples/greet.js.map', '--follow', 'examples/greet.js'] },
+    {
+      name: 'both MAP... and --follow',
+      args: ['examples/greet.js.map', '--follow', 'examples/greet.js'],
+    },
   ];
   for (const { name, args } of wrong) {
     test(`${name} exits with 2`, () => {

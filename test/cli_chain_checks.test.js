@@ -17,7 +17,11 @@ describe('a chain whose maps do not fit together is composed with a warning', ()
       'outer.map': mapText({ mappings: 'AAAA,CAAC', sources: ['inner.js'] }),
       'inner.map': mapText({ mappings: 'AAAA,CAAC', sources: ['original.js'] }),
       // `file` names the generated file relative to the map; sources relative to theirs.
-      'dist/outer.map': mapText({ file: 'outer.js', mappings: 'AAAA', sources: ['../build/inner.js'] }),
+      'dist/outer.map': mapText({
+        file: 'outer.js',
+        mappings: 'AAAA',
+        sources: ['../build/inner.js'],
+      }),
       'build/inner.map': mapText({ file: 'inner.js', mappings: 'AAAA', sources: ['original.js'] }),
     });
   });
@@ -25,7 +29,11 @@ describe('a chain whose maps do not fit together is composed with a warning', ()
 
   const fromExamples = (names) => names.map((name) => path.join(examples, name));
   const rows = [
-    { name: 'the example chain in its order', maps: fromExamples(['bundle.min.js.map', 'bundle.js.map', 'greet.js.map']), warnings: [] },
+    {
+      name: 'the example chain in its order',
+      maps: fromExamples(['bundle.min.js.map', 'bundle.js.map', 'greet.js.map']),
+      warnings: [],
+    },
     {
       name: 'the example chain first step first',
       maps: fromExamples(['greet.js.map', 'bundle.js.map', 'bundle.min.js.map']),
@@ -38,10 +46,16 @@ describe('a chain whose maps do not fit together is composed with a warning', ()
     {
       name: 'a chain with a step left out',
       maps: fromExamples(['bundle.min.js.map', 'greet.js.map']),
-      warnings: [/greet\.js\.map maps "greet\.js", which is not among the sources of .*bundle\.min\.js\.map: /],
+      warnings: [
+        /greet\.js\.map maps "greet\.js", which is not among the sources of .*bundle\.min\.js\.map: /,
+      ],
     },
     { name: 'maps without file', maps: ['outer.map', 'inner.map'], warnings: [] },
-    { name: 'file and sources in other folders', maps: ['dist/outer.map', 'build/inner.map'], warnings: [] },
+    {
+      name: 'file and sources in other folders',
+      maps: ['dist/outer.map', 'build/inner.map'],
+      warnings: [],
+    },
   ];
   for (const { name, maps, warnings } of rows) {
     test(name, () => {
@@ -84,7 +98,9 @@ describe('a generated file named as a map gets a hint to use --follow', () => {
       const lines = result.stderr.split('\n');
       assert.equal(lines.length, 2, 'one line');
       assert.ok(lines[0].startsWith(`zenvora-merge: ${file} is not valid JSON: `), lines[0]);
-      const hinted = lines[0].endsWith(`; ${file} looks like a generated file: to follow its comment, use --follow ${file}`);
+      const hinted = lines[0].endsWith(
+        `; ${file} looks like a generated file: to follow its comment, use --follow ${file}`,
+      );
       assert.equal(hinted, hint, lines[0]);
     });
   }

@@ -19,7 +19,10 @@ function diamond(name, depth) {
   const files = {};
   for (let i = 0; i < depth; i += 1) {
     files[`f${i}.js`] = generated(`f${i}.js.map`);
-    files[`f${i}.js.map`] = mapText({ mappings: 'AAAA,CCAA', sources: [`f${i + 1}.js`, `f${i + 1}.js`] });
+    files[`f${i}.js.map`] = mapText({
+      mappings: 'AAAA,CCAA',
+      sources: [`f${i + 1}.js`, `f${i + 1}.js`],
+    });
   }
   files[`f${depth}.js`] = 'original();\n';
   return writeTree(dir, files);
@@ -38,13 +41,20 @@ test('a diamond of 40 maps (2^40 paths) is composed with each file read once', (
   });
   assert.equal(result.status, 0, result.stderr);
   assert.deepEqual(JSON.parse(result.stdout).sources, [`f${depth}.js`]);
-  const counts = new Map(JSON.parse(fs.readFileSync(reads, 'utf8')).filter(([file]) => file.startsWith(fs.realpathSync(dir))));
+  const counts = new Map(
+    JSON.parse(fs.readFileSync(reads, 'utf8')).filter(([file]) =>
+      file.startsWith(fs.realpathSync(dir)),
+    ),
+  );
   assert.equal(counts.size, 2 * depth + 1, 'every file and every map is read');
   for (const [file, count] of counts) assert.equal(count, 1, path.basename(file));
 
   // Each map is listed once with its maps; the second way to it is one line, marked shared.
   const tree = result.stderr.split('\n').slice(1, -1);
-  assert.equal(result.stderr.split('\n')[0], `zenvora-merge: a tree of ${depth} maps, 1 original source:`);
+  assert.equal(
+    result.stderr.split('\n')[0],
+    `zenvora-merge: a tree of ${depth} maps, 1 original source:`,
+  );
   assert.equal(tree.length, 2 * depth - 1);
   assert.equal(tree.filter((line) => line.endsWith('(shared, listed above)')).length, depth - 1);
 });

@@ -9,7 +9,8 @@ const path = require('node:path');
 const { runTool, makeFolder, writeTree, mapText, generated } = require('./helpers/cli');
 
 // One segment per line, each with the next source: line i maps to source i.
-const oneLinePerSource = (count) => Array.from({ length: count }, (_, i) => (i === 0 ? 'AAAA' : 'ACAA')).join(';');
+const oneLinePerSource = (count) =>
+  Array.from({ length: count }, (_, i) => (i === 0 ? 'AAAA' : 'ACAA')).join(';');
 
 /** The warnings on standard error, without the tool's prefix. */
 function warningsOf(stderr) {
@@ -22,22 +23,53 @@ function warningsOf(stderr) {
 describe('--follow stays under its root', () => {
   let folder;
   let project;
-  const secretMap = mapText({ mappings: 'AAAA', sources: ['secret.ts'], sourcesContent: ['TOP SECRET CONTENT'] });
+  const secretMap = mapText({
+    mappings: 'AAAA',
+    sources: ['secret.ts'],
+    sourcesContent: ['TOP SECRET CONTENT'],
+  });
   // Each source that app.js.map names, with what must be said about it (once).
   const refused = [
-    { name: 'a relative path that leaves the root', source: '../../outside/secret.js', said: /^dist\/app\.js\.map: source "\.\.\/\.\.\/outside\/secret\.js": not read, .*outside\/secret\.js lies outside the root / },
-    { name: 'an absolute path inside the tree', source: () => path.join(folder, 'outside', 'absolute.js'), said: /absolute\.js": not read, absolute paths are not followed$/ },
-    { name: 'a system file', source: '/etc/passwd', said: /^dist\/app\.js\.map: source "\/etc\/passwd": not read, absolute paths are not followed$/ },
-    { name: 'a file: URL', source: 'file:///etc/passwd', said: /source "file:\/\/\/etc\/passwd": not read, absolute paths are not followed$/ },
-    { name: 'a symbolic link out of the root', source: 'link.js', said: /^dist\/app\.js\.map: source "link\.js": not read, .*outside\/linked\.js lies outside the root / },
-    { name: 'a file whose comment leaves the root', source: 'escape.js', said: /^dist\/escape\.js: sourceMappingURL=\.\.\/\.\.\/outside\/secret\.js\.map: not read, .* lies outside the root / },
+    {
+      name: 'a relative path that leaves the root',
+      source: '../../outside/secret.js',
+      said: /^dist\/app\.js\.map: source "\.\.\/\.\.\/outside\/secret\.js": not read, .*outside\/secret\.js lies outside the root /,
+    },
+    {
+      name: 'an absolute path inside the tree',
+      source: () => path.join(folder, 'outside', 'absolute.js'),
+      said: /absolute\.js": not read, absolute paths are not followed$/,
+    },
+    {
+      name: 'a system file',
+      source: '/etc/passwd',
+      said: /^dist\/app\.js\.map: source "\/etc\/passwd": not read, absolute paths are not followed$/,
+    },
+    {
+      name: 'a file: URL',
+      source: 'file:///etc/passwd',
+      said: /source "file:\/\/\/etc\/passwd": not read, absolute paths are not followed$/,
+    },
+    {
+      name: 'a symbolic link out of the root',
+      source: 'link.js',
+      said: /^dist\/app\.js\.map: source "link\.js": not read, .*outside\/linked\.js lies outside the root /,
+    },
+    {
+      name: 'a file whose comment leaves the root',
+      source: 'escape.js',
+      said: /^dist\/escape\.js: sourceMappingURL=\.\.\/\.\.\/outside\/secret\.js\.map: not read, .* lies outside the root /,
+    },
   ];
   let sources;
 
   before(() => {
     folder = makeFolder('cli-root');
     project = path.join(folder, 'project');
-    sources = [...refused.map((row) => (typeof row.source === 'function' ? row.source() : row.source)), 'lib.js'];
+    sources = [
+      ...refused.map((row) => (typeof row.source === 'function' ? row.source() : row.source)),
+      'lib.js',
+    ];
     // Every refused source is named a second time, by another map: still one warning each.
     writeTree(folder, {
       'outside/secret.js': generated('secret.js.map', 'secret();'),
@@ -69,7 +101,11 @@ describe('--follow stays under its root', () => {
     assert.equal(map.sourcesContent[map.sources.indexOf('dist/lib.ts')], 'LIB');
     const warnings = warningsOf(result.stderr);
     for (const { name, said } of refused) {
-      assert.equal(warnings.filter((line) => said.test(line)).length, 1, `${name}: ${result.stderr}`);
+      assert.equal(
+        warnings.filter((line) => said.test(line)).length,
+        1,
+        `${name}: ${result.stderr}`,
+      );
     }
     assert.equal(warnings.length, refused.length, result.stderr);
     assert.match(result.stderr, /a tree of 2 maps/);
@@ -87,16 +123,30 @@ describe('--follow stays under its root', () => {
   });
 
   const fatal = [
-    { name: 'a start file outside the root', args: ['--follow', '../outside/secret.js'], message: /outside\/secret\.js lies outside the root .*project: --root sets another$/ },
-    { name: 'a start file whose comment leaves the root', args: ['--follow', 'dist/escape.js'], message: 'dist/escape.js: sourceMappingURL=../../outside/secret.js.map leads outside the root ' },
-    { name: 'a root that does not exist', args: ['--root', 'no-such-folder', '--follow', 'dist/app.js'], message: 'the root no-such-folder is not a folder: no such file' },
+    {
+      name: 'a start file outside the root',
+      args: ['--follow', '../outside/secret.js'],
+      message: /outside\/secret\.js lies outside the root .*project: --root sets another$/,
+    },
+    {
+      name: 'a start file whose comment leaves the root',
+      args: ['--follow', 'dist/escape.js'],
+      message:
+        'dist/escape.js: sourceMappingURL=../../outside/secret.js.map leads outside the root ',
+    },
+    {
+      name: 'a root that does not exist',
+      args: ['--root', 'no-such-folder', '--follow', 'dist/app.js'],
+      message: 'the root no-such-folder is not a folder: no such file',
+    },
   ];
   for (const { name, args, message } of fatal) {
     test(`${name} is an error: nothing could be composed`, () => {
       const result = runTool(args, { cwd: project });
       assert.equal(result.status, 1, result.stderr);
       assert.equal(result.stdout, '');
-      if (typeof message === 'string') assert.ok(result.stderr.startsWith(`zenvora-merge: ${message}`), result.stderr);
+      if (typeof message === 'string')
+        assert.ok(result.stderr.startsWith(`zenvora-merge: ${message}`), result.stderr);
       else assert.match(result.stderr.trimEnd(), message);
       assert.equal(result.stderr.split('\n').length, 2, 'one line');
     });
@@ -107,11 +157,32 @@ describe('sources that cannot be read stay original sources, with a warning', ()
   let folder;
   const rows = [
     { name: 'a missing file', source: 'missing.js', said: 'not found, looked for dist/missing.js' },
-    { name: 'a name too long for stat', source: `${'n'.repeat(5000)}.js`, said: /cannot look at dist\/n+\.\.\.\(5008 characters\)\.\.\.n+\.js: the name is too long$/ },
-    { name: 'a name with a NUL', source: 'nul\u0000.js', said: 'cannot look at dist/nul\\x00.js: the name holds a NUL character' },
-    { name: 'a loop of symbolic links', source: 'loop.js', said: 'cannot look at dist/loop.js: too many symbolic links (a loop)' },
-    { name: 'a file that cannot be read', source: 'locked.js', said: 'cannot read dist/locked.js: permission denied', skip: process.getuid?.() === 0 },
-    { name: "a map's comment that leads to no file", source: 'lost.js', said: 'dist/lost.js: sourceMappingURL=gone.map: not found, looked for dist/gone.map' },
+    {
+      name: 'a name too long for stat',
+      source: `${'n'.repeat(5000)}.js`,
+      said: /cannot look at dist\/n+\.\.\.\(5008 characters\)\.\.\.n+\.js: the name is too long$/,
+    },
+    {
+      name: 'a name with a NUL',
+      source: 'nul\u0000.js',
+      said: 'cannot look at dist/nul\\x00.js: the name holds a NUL character',
+    },
+    {
+      name: 'a loop of symbolic links',
+      source: 'loop.js',
+      said: 'cannot look at dist/loop.js: too many symbolic links (a loop)',
+    },
+    {
+      name: 'a file that cannot be read',
+      source: 'locked.js',
+      said: 'cannot read dist/locked.js: permission denied',
+      skip: process.getuid?.() === 0,
+    },
+    {
+      name: "a map's comment that leads to no file",
+      source: 'lost.js',
+      said: 'dist/lost.js: sourceMappingURL=gone.map: not found, looked for dist/gone.map',
+    },
   ];
   const sources = [...rows.map((row) => row.source), 'lib.js'];
   before(() => {
@@ -139,10 +210,13 @@ describe('sources that cannot be read stay original sources, with a warning', ()
       assert.equal(status, 0, stderr);
       const map = JSON.parse(stdout);
       assert.ok(map.sources.includes('dist/lib.ts'), 'the rest of the tree is composed');
-      const matching = warningsOf(stderr).filter((line) => (typeof said === 'string' ? line.endsWith(said) : said.test(line)));
+      const matching = warningsOf(stderr).filter((line) =>
+        typeof said === 'string' ? line.endsWith(said) : said.test(line),
+      );
       assert.equal(matching.length, 1, stderr);
       // (The remapping module cuts a source name at a NUL, so that one is not looked up.)
-      if (!source.includes('\u0000')) assert.ok(map.sources.includes(`dist/${source}`), `${source} stays an original source`);
+      if (!source.includes('\u0000'))
+        assert.ok(map.sources.includes(`dist/${source}`), `${source} stays an original source`);
     });
   }
 

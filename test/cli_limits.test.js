@@ -20,13 +20,19 @@ after(() => fs.rmSync(folder, { recursive: true, force: true }));
 
 /** A map of one line of `bytes` bytes of mappings, each segment a column further. */
 function longMap(bytes) {
-  return mapText({ mappings: `AAAA${',CAAC'.repeat(Math.floor((bytes - 4) / 5))}`, sources: ['a.js'] });
+  return mapText({
+    mappings: `AAAA${',CAAC'.repeat(Math.floor((bytes - 4) / 5))}`,
+    sources: ['a.js'],
+  });
 }
 
 /** Runs the tool with `args`, reads the first piece of its standard output, then closes it. */
 function runAndCloseEarly(args, cwd) {
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [bin, ...args], { cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(process.execPath, [bin, ...args], {
+      cwd,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
     let stderr = '';
     let first = '';
     child.stderr.on('data', (chunk) => {
@@ -43,9 +49,16 @@ function runAndCloseEarly(args, cwd) {
 
 for (const args of [['big.map'], ['--url', 'big.map'], ['-q', '--follow', 'big.js']]) {
   test(`zenvora-merge ${args.join(' ')} | head: the closed pipe ends the run quietly with 1`, async () => {
-    writeTree(folder, { 'big.map': longMap(4 << 20), 'big.js': generated('big.map'), 'a.js': 'a();' });
+    writeTree(folder, {
+      'big.map': longMap(4 << 20),
+      'big.js': generated('big.map'),
+      'a.js': 'a();',
+    });
     const { status, stderr, first } = await runAndCloseEarly(args, folder);
-    assert.ok(first.startsWith(args[0] === '--url' ? 'data:' : '{"version":3,'), first.slice(0, 40));
+    assert.ok(
+      first.startsWith(args[0] === '--url' ? 'data:' : '{"version":3,'),
+      first.slice(0, 40),
+    );
     assert.equal(status, 1);
     assert.equal(stderr.replace('zenvora-merge: a tree of 1 map, 1 original source\n', ''), '');
   });
@@ -58,7 +71,9 @@ test('a composed map longer than a JavaScript string is one line of error', () =
     'wide.js.map': mapText({ mappings: 'AAAA', sources: ['wide.txt'] }),
   });
   fs.writeFileSync(path.join(folder, 'wide.txt'), Buffer.alloc(90 << 20, 1));
-  const result = runTool(['-q', '--sources-content', '--follow', 'wide.js', '-o', 'wide.out'], { cwd: folder });
+  const result = runTool(['-q', '--sources-content', '--follow', 'wide.js', '-o', 'wide.out'], {
+    cwd: folder,
+  });
   assert.equal(result.status, 1);
   assert.equal(
     result.stderr,
@@ -69,32 +84,39 @@ test('a composed map longer than a JavaScript string is one line of error', () =
   assert.ok(!fs.existsSync(path.join(folder, 'wide.out')));
 });
 
-test('a 410 MiB map is written as a data: URL longer than a JavaScript string', { skip: !FULL && 'ZV_RELIABILITY_FULL=1' }, () => {
-  const mapFile = path.join(folder, 'huge.map');
-  const text = longMap(410 << 20);
-  fs.writeFileSync(mapFile, text);
-  // A single map is written back as it was read, in the module's layout.
-  const documentLength =
-    '{"version":3,"mappings":"","names":[],"sources":["a.js"],"sourcesContent":[],"file":null}'.length +
-    JSON.parse(text).mappings.length;
-  const result = runTool(['--url', 'huge.map', '-o', 'huge.url'], { cwd: folder });
-  assert.equal(result.status, 0, result.stderr);
-  assert.equal(result.stderr, '');
-  const url = path.join(folder, 'huge.url');
-  const expectedLength = URL_PREFIX.length + Math.ceil(documentLength / 3) * 4;
-  assert.equal(fs.statSync(url).size, expectedLength);
-  // The start and the end of the URL decode to the start and the end of the map's document.
-  const fd = fs.openSync(url, 'r');
-  const head = Buffer.alloc(URL_PREFIX.length + 4000);
-  fs.readSync(fd, head, 0, head.length, 0);
-  const tail = Buffer.alloc(4000);
-  fs.readSync(fd, tail, 0, tail.length, expectedLength - tail.length);
-  fs.closeSync(fd);
-  fs.rmSync(url);
-  fs.rmSync(mapFile);
-  assert.equal(head.subarray(0, URL_PREFIX.length).toString(), URL_PREFIX);
-  const start = Buffer.from(head.subarray(URL_PREFIX.length).toString(), 'base64').toString();
-  assert.ok(start.startsWith('{"version":3,"mappings":"AAAA,CAAC,CAAC'), start.slice(0, 40));
-  const end = Buffer.from(tail.toString(), 'base64').toString();
-  assert.ok(end.endsWith(',CAAC","names":[],"sources":["a.js"],"sourcesContent":[],"file":null}'), end.slice(-80));
-});
+test(
+  'a 410 MiB map is written as a data: URL longer than a JavaScript string',
+  { skip: !FULL && 'ZV_RELIABILITY_FULL=1' },
+  () => {
+    const mapFile = path.join(folder, 'huge.map');
+    const text = longMap(410 << 20);
+    fs.writeFileSync(mapFile, text);
+    // A single map is written back as it was read, in the module's layout.
+    const documentLength =
+      '{"version":3,"mappings":"","names":[],"sources":["a.js"],"sourcesContent":[],"file":null}'
+        .length + JSON.parse(text).mappings.length;
+    const result = runTool(['--url', 'huge.map', '-o', 'huge.url'], { cwd: folder });
+    assert.equal(result.status, 0, result.stderr);
+    assert.equal(result.stderr, '');
+    const url = path.join(folder, 'huge.url');
+    const expectedLength = URL_PREFIX.length + Math.ceil(documentLength / 3) * 4;
+    assert.equal(fs.statSync(url).size, expectedLength);
+    // The start and the end of the URL decode to the start and the end of the map's document.
+    const fd = fs.openSync(url, 'r');
+    const head = Buffer.alloc(URL_PREFIX.length + 4000);
+    fs.readSync(fd, head, 0, head.length, 0);
+    const tail = Buffer.alloc(4000);
+    fs.readSync(fd, tail, 0, tail.length, expectedLength - tail.length);
+    fs.closeSync(fd);
+    fs.rmSync(url);
+    fs.rmSync(mapFile);
+    assert.equal(head.subarray(0, URL_PREFIX.length).toString(), URL_PREFIX);
+    const start = Buffer.from(head.subarray(URL_PREFIX.length).toString(), 'base64').toString();
+    assert.ok(start.startsWith('{"version":3,"mappings":"AAAA,CAAC,CAAC'), start.slice(0, 40));
+    const end = Buffer.from(tail.toString(), 'base64').toString();
+    assert.ok(
+      end.endsWith(',CAAC","names":[],"sources":["a.js"],"sourcesContent":[],"file":null}'),
+      end.slice(-80),
+    );
+  },
+);

@@ -5,10 +5,26 @@ const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { examples, runTool, makeFolder, writeTree, mapText, generated, readExample } = require('./helpers/cli');
+const {
+  examples,
+  runTool,
+  makeFolder,
+  writeTree,
+  mapText,
+  generated,
+  readExample,
+} = require('./helpers/cli');
 
 const URL_PREFIX = 'data:application/json;charset=utf-8;base64,';
-const EXAMPLE_FILES = ['greet.ts', 'greet.js', 'greet.js.map', 'bundle.js', 'bundle.js.map', 'bundle.min.js', 'bundle.min.js.map'];
+const EXAMPLE_FILES = [
+  'greet.ts',
+  'greet.js',
+  'greet.js.map',
+  'bundle.js',
+  'bundle.js.map',
+  'bundle.min.js',
+  'bundle.min.js.map',
+];
 const MINIFIED_CODE = readExample('bundle.min.js').split('\n')[0];
 // The example tree composed: what every form below must carry, whatever it is relative to.
 const MAPPINGS = JSON.parse(runTool(['-q', '--follow', 'examples/bundle.min.js']).stdout).mappings;
@@ -23,8 +39,10 @@ after(() => fs.rmSync(folder, { recursive: true, force: true }));
 function exampleCopy(name, comment) {
   const dir = path.join(folder, name);
   fs.mkdirSync(dir);
-  for (const file of EXAMPLE_FILES) fs.copyFileSync(path.join(examples, file), path.join(dir, file));
-  if (comment !== undefined) fs.writeFileSync(path.join(dir, 'bundle.min.js'), `${MINIFIED_CODE}\n${comment}\n`);
+  for (const file of EXAMPLE_FILES)
+    fs.copyFileSync(path.join(examples, file), path.join(dir, file));
+  if (comment !== undefined)
+    fs.writeFileSync(path.join(dir, 'bundle.min.js'), `${MINIFIED_CODE}\n${comment}\n`);
   return dir;
 }
 
@@ -79,14 +97,20 @@ describe('--write and --inline point the generated file at the composed map', ()
       const result = runTool(['--follow', 'bundle.min.js', ...row.args], { cwd: dir });
       assert.equal(result.status, 0, result.stderr);
       assert.equal(result.stdout, '');
-      const [code, comment, rest] = fs.readFileSync(path.join(dir, 'bundle.min.js'), 'utf8').split('\n');
+      const [code, comment, rest] = fs
+        .readFileSync(path.join(dir, 'bundle.min.js'), 'utf8')
+        .split('\n');
       assert.equal(code, MINIFIED_CODE, 'the code is kept as it was');
       assert.equal(rest, '');
       let map;
       if (row.inline) {
         assert.ok(comment.startsWith(`${row.inline}${URL_PREFIX}`), comment);
         map = decodeDataUrl(comment.slice(row.inline.length).replace(/ \*\/$/, ''));
-        assert.equal(fs.readFileSync(path.join(dir, 'bundle.min.js.map'), 'utf8'), minifierMap, 'no map file is written');
+        assert.equal(
+          fs.readFileSync(path.join(dir, 'bundle.min.js.map'), 'utf8'),
+          minifierMap,
+          'no map file is written',
+        );
       } else {
         assert.equal(comment, row.comment);
         map = JSON.parse(fs.readFileSync(path.join(dir, row.mapFile), 'utf8'));
@@ -106,8 +130,13 @@ describe('--write and --inline point the generated file at the composed map', ()
 
 describe('"-" reads standard input', () => {
   test('MAP...: a map of the chain', () => {
-    const named = runTool(['bundle.min.js.map', 'bundle.js.map', 'greet.js.map'], { cwd: examples });
-    const piped = runTool(['-', 'bundle.js.map', 'greet.js.map'], { cwd: examples, input: readExample('bundle.min.js.map') });
+    const named = runTool(['bundle.min.js.map', 'bundle.js.map', 'greet.js.map'], {
+      cwd: examples,
+    });
+    const piped = runTool(['-', 'bundle.js.map', 'greet.js.map'], {
+      cwd: examples,
+      input: readExample('bundle.min.js.map'),
+    });
     assert.equal(piped.status, 0, piped.stderr);
     assert.equal(piped.stdout, named.stdout);
     const broken = runTool(['-', 'greet.js.map'], { cwd: examples, input: '{"version":3,' });
@@ -145,7 +174,11 @@ describe('--sources-content fills the contents that the maps lack, from files un
       'greet.js.map': withoutContent('greet.js.map'),
       // A second original: one with its content in its map, one outside the root.
       'extra.js': generated('extra.js.map'),
-      'extra.js.map': mapText({ mappings: ';;;;;;AAAA,ECAA', sources: ['kept.ts', '../outside.ts'], sourcesContent: ['as the map has it'] }),
+      'extra.js.map': mapText({
+        mappings: ';;;;;;AAAA,ECAA',
+        sources: ['kept.ts', '../outside.ts'],
+        sourcesContent: ['as the map has it'],
+      }),
       'kept.ts': 'as the disk has it',
     });
     fs.writeFileSync(path.join(folder, 'outside.ts'), 'outside the root');
@@ -168,10 +201,13 @@ describe('--sources-content fills the contents that the maps lack, from files un
     assert.equal(filled.status, 0, filled.stderr);
     const map = JSON.parse(filled.stdout);
     assert.deepEqual(map.sourcesContent, [readExample('greet.ts'), null, 'as the map has it']);
-    assert.match(filled.stderr, /warning: extra\.js\.map: source "\.\.\/outside\.ts": not read, .*outside\.ts lies outside the root /);
+    assert.match(
+      filled.stderr,
+      /warning: extra\.js\.map: source "\.\.\/outside\.ts": not read, .*outside\.ts lies outside the root /,
+    );
   });
 
-  test('MAP...: the first step\'s map, the last one named, gets the contents of its sources', () => {
+  test("MAP...: the first step's map, the last one named, gets the contents of its sources", () => {
     const chain = ['bundle.min.js.map', 'bundle.js.map', 'greet.js.map'];
     const plain = JSON.parse(runTool(chain, { cwd: dir }).stdout);
     assert.deepEqual(plain.sourcesContent, []);
@@ -185,18 +221,43 @@ describe('--sources-content fills the contents that the maps lack, from files un
 
 describe('options that do not go together exit with 2', () => {
   const rows = [
-    { args: ['--write', 'examples/greet.js.map'], message: "--write rewrites the generated file's comment: it needs --follow FILE" },
-    { args: ['--inline', 'examples/greet.js.map'], message: "--inline rewrites the generated file's comment: it needs --follow FILE" },
-    { args: ['--write', '--inline', '--follow', 'examples/bundle.min.js'], message: 'give either --write or --inline, not both' },
-    { args: ['--inline', '-o', 'x.map', '--follow', 'examples/bundle.min.js'], message: '--inline writes the map into the generated file: leave out -o' },
-    { args: ['--write', '--url', '--follow', 'examples/bundle.min.js'], message: '--write writes the comment itself: leave out --url' },
-    { args: ['--write', '--follow', '-'], message: '--write needs a generated file, not standard input' },
-    { args: ['--exclude-content', '--sources-content', 'examples/greet.js.map'], message: '--exclude-content and --sources-content contradict each other' },
+    {
+      args: ['--write', 'examples/greet.js.map'],
+      message: "--write rewrites the generated file's comment: it needs --follow FILE",
+    },
+    {
+      args: ['--inline', 'examples/greet.js.map'],
+      message: "--inline rewrites the generated file's comment: it needs --follow FILE",
+    },
+    {
+      args: ['--write', '--inline', '--follow', 'examples/bundle.min.js'],
+      message: 'give either --write or --inline, not both',
+    },
+    {
+      args: ['--inline', '-o', 'x.map', '--follow', 'examples/bundle.min.js'],
+      message: '--inline writes the map into the generated file: leave out -o',
+    },
+    {
+      args: ['--write', '--url', '--follow', 'examples/bundle.min.js'],
+      message: '--write writes the comment itself: leave out --url',
+    },
+    {
+      args: ['--write', '--follow', '-'],
+      message: '--write needs a generated file, not standard input',
+    },
+    {
+      args: ['--exclude-content', '--sources-content', 'examples/greet.js.map'],
+      message: '--exclude-content and --sources-content contradict each other',
+    },
     { args: ['-', '-'], message: 'standard input (-) can be read only once' },
   ];
   for (const { args, message } of rows) {
     test(args.join(' '), () => {
-      assert.deepEqual(runTool(args), { status: 2, stdout: '', stderr: `zenvora-merge: ${message}\nTry zenvora-merge --help\n` });
+      assert.deepEqual(runTool(args), {
+        status: 2,
+        stdout: '',
+        stderr: `zenvora-merge: ${message}\nTry zenvora-merge --help\n`,
+      });
     });
   }
 });

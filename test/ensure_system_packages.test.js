@@ -57,5 +57,11 @@ test('a line of the package list ends its use at the first colon: names may carr
     ['addon', ['cmake', 'g++']],
     ['cross', ['emscripten', 'libtbb-dev:arm64', 'qemu-user-static']],
   ]);
-  assert.deepEqual(packagesFor('cross', text), ['cmake', 'g++', 'emscripten', 'libtbb-dev:arm64', 'qemu-user-static']);
+  assert.deepEqual(packagesFor('cross', text), [
+    'cmake',
+    'g++',
+    'emscripten',
+    'libtbb-dev:arm64',
+    'qemu-user-static',
+  ]);
 });

@@ -64,70 +64,81 @@ test('values that are not external values are refused', () => {
   });
 });
 
-test('external values of other native code are refused without reading their data', { skip: notInWasm.foreign }, (t) => {
-  const foreign = foreignAddon.load();
-  if (!foreign) return t.skip('no C compiler to build the foreign module');
-  const source = SourceMap.mergeMaps(texts(bundle));
-  // Other native code can read the payload of one of ours, but a copy of it is not ours.
-  const [tag, target] = foreign.payloadOf(source.toExternalSourcemap());
-  assert.equal(tag, payloadTag);
-  assert.notEqual(target, 0n);
-  const externals = [
-    { name: 'another tag', value: foreign.externalWithPayload(payloadTag ^ 1n, 0x1000n) },
-    { name: 'zero target', value: foreign.externalWithPayload(payloadTag, 0n) },
-    { name: 'null data', value: foreign.externalWithNullData() },
-    { name: 'a small integer as data', value: foreign.externalAt(42n) },
-    { name: 'an address past the end of memory', value: foreign.externalAt(0xfffffffffffff000n) },
-    { name: 'a one-byte block', value: foreign.externalWithBytes(1) },
-    { name: 'a copy of a live payload', value: foreign.externalWithPayload(tag, target) },
-  ];
-  for (const { name, value } of externals) {
-    assert.throws(() => SourceMap.newFromExternalSourcemap(value), (error) => {
-      assert.equal(error.code, 'InvalidArg', name);
-      assert.equal(error.message, notOurs, name);
-      return true;
-    });
-  }
-  assert.equal(source.toString(), maps.bundleDocument);
-});
+test(
+  'external values of other native code are refused without reading their data',
+  { skip: notInWasm.foreign },
+  (t) => {
+    const foreign = foreignAddon.load();
+    if (!foreign) return t.skip('no C compiler to build the foreign module');
+    const source = SourceMap.mergeMaps(texts(bundle));
+    // Other native code can read the payload of one of ours, but a copy of it is not ours.
+    const [tag, target] = foreign.payloadOf(source.toExternalSourcemap());
+    assert.equal(tag, payloadTag);
+    assert.notEqual(target, 0n);
+    const externals = [
+      { name: 'another tag', value: foreign.externalWithPayload(payloadTag ^ 1n, 0x1000n) },
+      { name: 'zero target', value: foreign.externalWithPayload(payloadTag, 0n) },
+      { name: 'null data', value: foreign.externalWithNullData() },
+      { name: 'a small integer as data', value: foreign.externalAt(42n) },
+      { name: 'an address past the end of memory', value: foreign.externalAt(0xfffffffffffff000n) },
+      { name: 'a one-byte block', value: foreign.externalWithBytes(1) },
+      { name: 'a copy of a live payload', value: foreign.externalWithPayload(tag, target) },
+    ];
+    for (const { name, value } of externals) {
+      assert.throws(
+        () => SourceMap.newFromExternalSourcemap(value),
+        (error) => {
+          assert.equal(error.code, 'InvalidArg', name);
+          assert.equal(error.message, notOurs, name);
+          return true;
+        },
+      );
+    }
+    assert.equal(source.toString(), maps.bundleDocument);
+  },
+);
 
-test('a payload of ours is taken only in the environment that made it', { skip: notInWasm.foreign }, async (t) => {
-  const foreign = foreignAddon.load();
-  if (!foreign) return t.skip('no C compiler to build the foreign module');
-  // Other native code may pass our payload's address on in an external of its own.
-  const own = SourceMap.mergeMaps(texts(bundle)).toExternalSourcemap();
-  const passedOn = foreign.externalAt(foreign.dataOf(own));
-  assert.equal(SourceMap.newFromExternalSourcemap(passedOn).toString(), maps.bundleDocument);
+test(
+  'a payload of ours is taken only in the environment that made it',
+  { skip: notInWasm.foreign },
+  async (t) => {
+    const foreign = foreignAddon.load();
+    if (!foreign) return t.skip('no C compiler to build the foreign module');
+    // Other native code may pass our payload's address on in an external of its own.
+    const own = SourceMap.mergeMaps(texts(bundle)).toExternalSourcemap();
+    const passedOn = foreign.externalAt(foreign.dataOf(own));
+    assert.equal(SourceMap.newFromExternalSourcemap(passedOn).toString(), maps.bundleDocument);
 
-  // A worker's record may be changed by its own thread at any moment: its payload is refused.
-  const worker = new Worker(
-    `const { parentPort, workerData } = require('node:worker_threads');
+    // A worker's record may be changed by its own thread at any moment: its payload is refused.
+    const worker = new Worker(
+      `const { parentPort, workerData } = require('node:worker_threads');
      const { SourceMap } = require(workerData.addon);
      const foreign = require(workerData.foreign).load();
      const external = SourceMap.mergeMaps(workerData.texts).toExternalSourcemap();
      parentPort.postMessage(foreign.dataOf(external));
      parentPort.once('message', () => { external; parentPort.close(); });`,
-    {
-      eval: true,
-      workerData: {
-        addon: require.resolve('./helpers/addon.js'),
-        foreign: require.resolve('./helpers/foreign_addon.js'),
-        texts: texts(bundle),
+      {
+        eval: true,
+        workerData: {
+          addon: require.resolve('./helpers/addon.js'),
+          foreign: require.resolve('./helpers/foreign_addon.js'),
+          texts: texts(bundle),
+        },
       },
-    },
-  );
-  try {
-    const [address] = await once(worker, 'message');
-    assert.throws(() => SourceMap.newFromExternalSourcemap(foreign.externalAt(address)), {
-      code: 'InvalidArg',
-      message: notOurs,
-    });
-    worker.postMessage('done');
-    await once(worker, 'exit');
-  } finally {
-    await worker.terminate();
-  }
-});
+    );
+    try {
+      const [address] = await once(worker, 'message');
+      assert.throws(() => SourceMap.newFromExternalSourcemap(foreign.externalAt(address)), {
+        code: 'InvalidArg',
+        message: notOurs,
+      });
+      worker.postMessage('done');
+      await once(worker, 'exit');
+    } finally {
+      await worker.terminate();
+    }
+  },
+);
 
 test('toExternalSourcemap refuses a class object without a record', () => {
   assert.throws(() => recordlessInstance().toExternalSourcemap(), {
@@ -135,5 +146,8 @@ test('toExternalSourcemap refuses a class object without a record', () => {
     message: 'Failed to unwrap shared reference of `SourceMap` type from napi value',
   });
   // V8 refuses a native method's foreign receiver; the WebAssembly build's method refuses it.
-  assert.throws(() => SourceMap.prototype.toExternalSourcemap.call({}), wasm ? { code: 'InvalidArg' } : TypeError);
+  assert.throws(
+    () => SourceMap.prototype.toExternalSourcemap.call({}),
+    wasm ? { code: 'InvalidArg' } : TypeError,
+  );
 });

@@ -8,7 +8,12 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { parsePrebuiltName, prebuiltCandidates, addonCandidates, loadAddon } = require('../lib/load_addon');
+const {
+  parsePrebuiltName,
+  prebuiltCandidates,
+  addonCandidates,
+  loadAddon,
+} = require('../lib/load_addon');
 const { buildFromSource } = require('../scripts/build_from_source');
 const { packagesFor } = require('../scripts/system_packages');
 
@@ -48,10 +53,16 @@ describe('finding the addon', () => {
   test('only the prebuilts of this platform, libc and Node-API version, the newest first', () => {
     const cases = [
       [{ folder: 'linux-x64', napi: 9, libc: 'glibc' }, ['zenvora_sourcemap.napi8.glibc.node']],
-      [{ folder: 'linux-x64', napi: 10, libc: 'glibc' }, ['zenvora_sourcemap.napi10.glibc.node', 'zenvora_sourcemap.napi8.glibc.node']],
+      [
+        { folder: 'linux-x64', napi: 10, libc: 'glibc' },
+        ['zenvora_sourcemap.napi10.glibc.node', 'zenvora_sourcemap.napi8.glibc.node'],
+      ],
       [{ folder: 'linux-x64', napi: 9, libc: 'musl' }, ['zenvora_sourcemap.napi8.musl.node']],
       [{ folder: 'linux-x64', napi: 7, libc: 'glibc' }, []],
-      [{ folder: 'darwin-arm64', napi: 9, libc: null }, [path.join('..', 'darwin-arm64', 'zenvora_sourcemap.napi8.node')]],
+      [
+        { folder: 'darwin-arm64', napi: 9, libc: null },
+        [path.join('..', 'darwin-arm64', 'zenvora_sourcemap.napi8.node')],
+      ],
       [{ folder: 'win32-x64', napi: 9, libc: null }, []],
     ];
     for (const [runtime, names] of cases) {
@@ -61,22 +72,33 @@ describe('finding the addon', () => {
 
   test('each module is found by its own name: the main addon, or the remapping entry', () => {
     const runtime = { folder: 'linux-x64', napi: 9, libc: 'glibc' };
-    assert.deepEqual(prebuiltCandidates(root, runtime), [prebuilt('zenvora_sourcemap.napi8.glibc.node')]);
+    assert.deepEqual(prebuiltCandidates(root, runtime), [
+      prebuilt('zenvora_sourcemap.napi8.glibc.node'),
+    ]);
     assert.deepEqual(prebuiltCandidates(root, runtime, 'zenvora_remapping'), [
       prebuilt('zenvora_remapping.napi8.glibc.node'),
     ]);
     const build = path.join(root, 'build', 'release', 'zenvora_remapping.node');
     fs.mkdirSync(path.dirname(build), { recursive: true });
     fs.writeFileSync(build, '');
-    assert.deepEqual(addonCandidates(root, runtime, 'zenvora_remapping'), [build, prebuilt('zenvora_remapping.napi8.glibc.node')]);
-    assert.deepEqual(addonCandidates(root, runtime), [prebuilt('zenvora_sourcemap.napi8.glibc.node')]);
+    assert.deepEqual(addonCandidates(root, runtime, 'zenvora_remapping'), [
+      build,
+      prebuilt('zenvora_remapping.napi8.glibc.node'),
+    ]);
+    assert.deepEqual(addonCandidates(root, runtime), [
+      prebuilt('zenvora_sourcemap.napi8.glibc.node'),
+    ]);
     fs.rmSync(path.dirname(build), { recursive: true });
   });
 
   test('a build made in the package comes before every prebuilt, the developer build first', () => {
     const runtime = { folder: 'linux-x64', napi: 9, libc: 'glibc' };
-    const builds = ['build/addon', 'build/release'].map((dir) => path.join(root, dir, 'zenvora_sourcemap.node'));
-    assert.deepEqual(addonCandidates(root, runtime), [prebuilt('zenvora_sourcemap.napi8.glibc.node')]);
+    const builds = ['build/addon', 'build/release'].map((dir) =>
+      path.join(root, dir, 'zenvora_sourcemap.node'),
+    );
+    assert.deepEqual(addonCandidates(root, runtime), [
+      prebuilt('zenvora_sourcemap.napi8.glibc.node'),
+    ]);
     for (const file of builds) {
       fs.mkdirSync(path.dirname(file), { recursive: true });
       fs.writeFileSync(file, '');
@@ -90,22 +112,33 @@ describe('finding the addon', () => {
   });
 
   test('when nothing loads, the error names every file tried and how to build from source', () => {
-    assert.throws(() => loadAddon(root, undefined, {}), (error) => {
-      assert.match(error.message, /^zenvora-sourcemap: cannot load the native addon\n/);
-      if (process.platform === 'linux' && process.arch === 'x64') {
-        assert.match(error.message, /\n {2}prebuilds\/linux-x64\/zenvora_sourcemap\.napi8\.glibc\.node: .*file too short\n/);
-      }
-      assert.match(error.message, /\nBuild it from source: npx zenvora-sourcemap build$/);
-      return true;
-    });
+    assert.throws(
+      () => loadAddon(root, undefined, {}),
+      (error) => {
+        assert.match(error.message, /^zenvora-sourcemap: cannot load the native addon\n/);
+        if (process.platform === 'linux' && process.arch === 'x64') {
+          assert.match(
+            error.message,
+            /\n {2}prebuilds\/linux-x64\/zenvora_sourcemap\.napi8\.glibc\.node: .*file too short\n/,
+          );
+        }
+        assert.match(error.message, /\nBuild it from source: npx zenvora-sourcemap build$/);
+        return true;
+      },
+    );
     const empty = fs.mkdtempSync(path.join(os.tmpdir(), 'zenvora-empty-'));
     assert.throws(() => loadAddon(empty, undefined, {}), /no build, and no prebuilt binary for /);
-    assert.throws(() => loadAddon(empty, undefined, { ZENVORA_FORCE_WASM: '1' }), /ZENVORA_FORCE_WASM=1, and no WebAssembly build/);
+    assert.throws(
+      () => loadAddon(empty, undefined, { ZENVORA_FORCE_WASM: '1' }),
+      /ZENVORA_FORCE_WASM=1, and no WebAssembly build/,
+    );
     fs.rmSync(empty, { recursive: true });
   });
 
   test('the WebAssembly build comes after every native file, or alone when forced', () => {
-    const wasmFiles = ['build/wasm', 'prebuilds/wasm32'].map((dir) => path.join(root, dir, 'zenvora_sourcemap.wasm'));
+    const wasmFiles = ['build/wasm', 'prebuilds/wasm32'].map((dir) =>
+      path.join(root, dir, 'zenvora_sourcemap.wasm'),
+    );
     for (const file of wasmFiles) {
       fs.mkdirSync(path.dirname(file), { recursive: true });
       fs.writeFileSync(file, 'not a WebAssembly module');
@@ -114,14 +147,20 @@ describe('finding the addon', () => {
       try {
         loadAddon(root, undefined, env);
       } catch (error) {
-        return error.message.split('\n').slice(1, -1).map((line) => line.trim().split(':')[0]);
+        return error.message
+          .split('\n')
+          .slice(1, -1)
+          .map((line) => line.trim().split(':')[0]);
       }
       throw new Error('a fake file loaded');
     };
     const wasmTried = wasmFiles.map((file) => path.relative(root, file));
     const native = tried({});
     assert.deepEqual(native.slice(-2), wasmTried);
-    assert.ok(native.slice(0, -2).every((file) => file.endsWith('.node')), native.join(' '));
+    assert.ok(
+      native.slice(0, -2).every((file) => file.endsWith('.node')),
+      native.join(' '),
+    );
     assert.deepEqual(tried({ ZENVORA_FORCE_WASM: '1' }), wasmTried);
     for (const file of wasmFiles) fs.rmSync(path.dirname(file), { recursive: true });
   });
@@ -163,13 +202,21 @@ describe('building from source', () => {
 
   const BUILDING = ['log', 'building the addon from source'];
   const cases = [
-    { name: 'everything present: the addon is built', machine: {}, calls: [BUILDING, ['buildAddon']] },
+    {
+      name: 'everything present: the addon is built',
+      machine: {},
+      calls: [BUILDING, ['buildAddon']],
+    },
     {
       name: 'tools found on PATH count even when dpkg did not install them',
       machine: { commands: ['cmake', 'clang++', 'make'], installed: ['libtbb-dev'] },
       calls: [BUILDING, ['buildAddon']],
     },
-    { name: 'without dpkg only the tools are checked', machine: { dpkg: false, installed: [] }, calls: [BUILDING, ['buildAddon']] },
+    {
+      name: 'without dpkg only the tools are checked',
+      machine: { dpkg: false, installed: [] },
+      calls: [BUILDING, ['buildAddon']],
+    },
     {
       name: 'missing packages: one message with the command, and no build',
       machine: { commands: ['g++', 'make'], installed: ['g++', 'make'] },
@@ -182,7 +229,7 @@ describe('building from source', () => {
       ],
     },
     {
-      name: "no simdjson source: one message with the npm command, and no build",
+      name: 'no simdjson source: one message with the npm command, and no build',
       machine: { simdjson: false },
       calls: [
         [
@@ -195,7 +242,14 @@ describe('building from source', () => {
     {
       name: 'a failing build ends in one line, after the build tool has said why',
       machine: { buildFails: 'cmake --preset addon' },
-      calls: [BUILDING, ['buildAddon'], ['stop', 'building the addon from source failed: cmake --preset addon (its output is above)']],
+      calls: [
+        BUILDING,
+        ['buildAddon'],
+        [
+          'stop',
+          'building the addon from source failed: cmake --preset addon (its output is above)',
+        ],
+      ],
     },
     ...[
       ['/srv/a;b/node_modules/zenvora-sourcemap', "';'"],
@@ -225,18 +279,66 @@ describe('building from source', () => {
     // Excerpts of each system's own /etc/os-release, written to files and read back.
     const systems = [
       ['Debian 12', DEBIAN, 'sudo apt-get update && sudo apt-get install -y cmake g++ libtbb-dev'],
-      ['Ubuntu 24.04', 'NAME="Ubuntu"\nID=ubuntu\nID_LIKE=debian\n', 'sudo apt-get update && sudo apt-get install -y cmake g++ libtbb-dev'],
-      ['Linux Mint 22', 'NAME="Linux Mint"\nID=linuxmint\nID_LIKE="ubuntu debian"\n', 'sudo apt-get update && sudo apt-get install -y cmake g++ libtbb-dev'],
-      ['Fedora 41', 'NAME="Fedora Linux"\nID=fedora\nVERSION_ID=41\n', 'sudo dnf install -y cmake gcc-c++ tbb-devel'],
-      ['RHEL 9', 'NAME="Red Hat Enterprise Linux"\nID="rhel"\nID_LIKE="fedora"\n', 'sudo dnf install -y cmake gcc-c++ tbb-devel'],
-      ['Rocky Linux 9', 'NAME="Rocky Linux"\nID="rocky"\nID_LIKE="rhel centos fedora"\n', 'sudo dnf install -y cmake gcc-c++ tbb-devel'],
-      ['Alpine 3.20', 'NAME="Alpine Linux"\nID=alpine\nVERSION_ID=3.20.3\n', 'sudo apk add cmake g++ onetbb-dev'],
-      ['Arch Linux', 'NAME="Arch Linux"\nID=arch\nBUILD_ID=rolling\n', 'sudo pacman -S --needed cmake gcc onetbb'],
-      ['Manjaro', 'NAME="Manjaro Linux"\nID=manjaro\nID_LIKE=arch\n', 'sudo pacman -S --needed cmake gcc onetbb'],
-      ['openSUSE Tumbleweed', 'NAME="openSUSE Tumbleweed"\nID="opensuse-tumbleweed"\nID_LIKE="opensuse suse"\n', 'sudo zypper install -y cmake gcc-c++ tbb-devel'],
-      ['SLES 15', "NAME='SLES'\nID='sles'\nID_LIKE='suse'\n", 'sudo zypper install -y cmake gcc-c++ tbb-devel'],
-      ['an unknown system', 'NAME=NixOS\nID=nixos\n', "your system's package manager (their Debian names: cmake g++ libtbb-dev)"],
-      ['no os-release file', null, "your system's package manager (their Debian names: cmake g++ libtbb-dev)"],
+      [
+        'Ubuntu 24.04',
+        'NAME="Ubuntu"\nID=ubuntu\nID_LIKE=debian\n',
+        'sudo apt-get update && sudo apt-get install -y cmake g++ libtbb-dev',
+      ],
+      [
+        'Linux Mint 22',
+        'NAME="Linux Mint"\nID=linuxmint\nID_LIKE="ubuntu debian"\n',
+        'sudo apt-get update && sudo apt-get install -y cmake g++ libtbb-dev',
+      ],
+      [
+        'Fedora 41',
+        'NAME="Fedora Linux"\nID=fedora\nVERSION_ID=41\n',
+        'sudo dnf install -y cmake gcc-c++ tbb-devel',
+      ],
+      [
+        'RHEL 9',
+        'NAME="Red Hat Enterprise Linux"\nID="rhel"\nID_LIKE="fedora"\n',
+        'sudo dnf install -y cmake gcc-c++ tbb-devel',
+      ],
+      [
+        'Rocky Linux 9',
+        'NAME="Rocky Linux"\nID="rocky"\nID_LIKE="rhel centos fedora"\n',
+        'sudo dnf install -y cmake gcc-c++ tbb-devel',
+      ],
+      [
+        'Alpine 3.20',
+        'NAME="Alpine Linux"\nID=alpine\nVERSION_ID=3.20.3\n',
+        'sudo apk add cmake g++ onetbb-dev',
+      ],
+      [
+        'Arch Linux',
+        'NAME="Arch Linux"\nID=arch\nBUILD_ID=rolling\n',
+        'sudo pacman -S --needed cmake gcc onetbb',
+      ],
+      [
+        'Manjaro',
+        'NAME="Manjaro Linux"\nID=manjaro\nID_LIKE=arch\n',
+        'sudo pacman -S --needed cmake gcc onetbb',
+      ],
+      [
+        'openSUSE Tumbleweed',
+        'NAME="openSUSE Tumbleweed"\nID="opensuse-tumbleweed"\nID_LIKE="opensuse suse"\n',
+        'sudo zypper install -y cmake gcc-c++ tbb-devel',
+      ],
+      [
+        'SLES 15',
+        "NAME='SLES'\nID='sles'\nID_LIKE='suse'\n",
+        'sudo zypper install -y cmake gcc-c++ tbb-devel',
+      ],
+      [
+        'an unknown system',
+        'NAME=NixOS\nID=nixos\n',
+        "your system's package manager (their Debian names: cmake g++ libtbb-dev)",
+      ],
+      [
+        'no os-release file',
+        null,
+        "your system's package manager (their Debian names: cmake g++ libtbb-dev)",
+      ],
     ];
     let folder;
     before(() => {
@@ -267,7 +369,10 @@ describe('building from source', () => {
       buildFromSource(stub);
       assert.deepEqual(stub.calls.at(-1), [
         'stop',
-        stopLine('brew install cmake\n  xcode-select --install').replace('cmake g++ libtbb-dev', 'cmake g++'),
+        stopLine('brew install cmake\n  xcode-select --install').replace(
+          'cmake g++ libtbb-dev',
+          'cmake g++',
+        ),
       ]);
     });
   });
@@ -286,9 +391,13 @@ describe('building from source', () => {
       fs.mkdirSync(path.join(tree, path.dirname(file)), { recursive: true });
       fs.copyFileSync(path.join(__dirname, '..', file), path.join(tree, file));
     }
-    const result = spawnSync(process.execPath, [path.join(tree, 'bin', 'zenvora_sourcemap.js'), 'build'], {
-      encoding: 'utf8',
-    });
+    const result = spawnSync(
+      process.execPath,
+      [path.join(tree, 'bin', 'zenvora_sourcemap.js'), 'build'],
+      {
+        encoding: 'utf8',
+      },
+    );
     fs.rmSync(tree, { recursive: true, force: true });
     assert.equal(result.status, 1);
     assert.equal(

@@ -69,7 +69,12 @@ test('single maps are read by the record and store rules', () => {
     },
     {
       name: 'non-ASCII texts pass through unchanged',
-      input: { mappings: 'AAAAA', sources: ['é/名.js'], sourcesContent: ['é\u{1f600}'], names: ['ñ'] },
+      input: {
+        mappings: 'AAAAA',
+        sources: ['é/名.js'],
+        sourcesContent: ['é\u{1f600}'],
+        names: ['ñ'],
+      },
       expected: document({
         mappings: 'AAAAA',
         names: ['ñ'],
@@ -125,7 +130,7 @@ test('an element that is not a string fails with Node-API status before any text
     { elements: ['{ not json', 42], index: 1 },
     { elements: [null], index: 0 },
     { elements: [valid, {}], index: 1 },
-    { elements: [new String(valid)], index: 0 }, // eslint-disable-line no-new-wrappers
+    { elements: [new String(valid)], index: 0 },
     { elements: [Symbol('s')], index: 0 },
     { elements: [, valid], index: 0 }, // eslint-disable-line no-sparse-arrays
   ];
@@ -138,7 +143,10 @@ test('an element that is not a string fails with Node-API status before any text
 });
 
 test('a sparse array claiming the largest length fails at its first hole', () => {
-  for (const [elements, index] of [[[], 0], [[valid], 1]]) {
+  for (const [elements, index] of [
+    [[], 0],
+    [[valid], 1],
+  ]) {
     elements.length = 2 ** 32 - 1;
     assert.throws(() => SourceMap.mergeMaps(elements), {
       code: 'StringExpected',
@@ -150,8 +158,15 @@ test('a sparse array claiming the largest length fails at its first hole', () =>
 test('an exception thrown while an element is fetched reaches the caller unchanged', () => {
   const thrown = new Error('getter');
   const elements = [valid];
-  Object.defineProperty(elements, 1, { get() { throw thrown; } });
-  assert.throws(() => SourceMap.mergeMaps(elements), (error) => error === thrown);
+  Object.defineProperty(elements, 1, {
+    get() {
+      throw thrown;
+    },
+  });
+  assert.throws(
+    () => SourceMap.mergeMaps(elements),
+    (error) => error === thrown,
+  );
 });
 
 test('an invalid record fails with its index and read fault', () => {
@@ -180,13 +195,16 @@ test('an invalid record fails with its index and read fault', () => {
     { text: '', fault: 'EOF while parsing a value' },
   ];
   for (const { text, fault } of faults) {
-    assert.throws(() => SourceMap.mergeMaps([text]), (error) => {
-      assert.equal(error.code, 'InvalidArg', text);
-      const prefix = `Failed to parse source map at index \`0\`: ${fault} at line `;
-      assert.ok(error.message.startsWith(prefix), `${text}: ${error.message}`);
-      assert.match(error.message.slice(prefix.length), /^\d+ column \d+$/);
-      return true;
-    });
+    assert.throws(
+      () => SourceMap.mergeMaps([text]),
+      (error) => {
+        assert.equal(error.code, 'InvalidArg', text);
+        const prefix = `Failed to parse source map at index \`0\`: ${fault} at line `;
+        assert.ok(error.message.startsWith(prefix), `${text}: ${error.message}`);
+        assert.match(error.message.slice(prefix.length), /^\d+ column \d+$/);
+        return true;
+      },
+    );
   }
 });
 
@@ -215,17 +233,26 @@ test('every mergeMaps error carries its code, and mapIndex exactly when it names
     { name: 'hole of a sparse array', input: sparse, code: 'StringExpected', mapIndex: 1 },
     { name: 'text that is no record', input: [valid, '{}'], code: 'InvalidArg', mapIndex: 1 },
     { name: 'the lowest of several', input: manyWithHoles, code: 'InvalidArg', mapIndex: 17 },
-    { name: 'no record before an engine fault', input: [unbuildable, '{}'], code: 'InvalidArg', mapIndex: 1 },
+    {
+      name: 'no record before an engine fault',
+      input: [unbuildable, '{}'],
+      code: 'InvalidArg',
+      mapIndex: 1,
+    },
     { name: 'engine fault', input: [valid, unbuildable], code: 'GenericFailure' },
   ];
   for (const { name, input, code, mapIndex } of cases) {
-    assert.throws(() => SourceMap.mergeMaps(input), (error) => {
-      assert.equal(error.code, code, name);
-      assert.equal(error.mapIndex, mapIndex, name);
-      assert.equal(Object.hasOwn(error, 'mapIndex'), mapIndex !== undefined, name);
-      if (mapIndex !== undefined) assert.match(error.message, new RegExp(`index \`${mapIndex}\``), name);
-      return true;
-    });
+    assert.throws(
+      () => SourceMap.mergeMaps(input),
+      (error) => {
+        assert.equal(error.code, code, name);
+        assert.equal(error.mapIndex, mapIndex, name);
+        assert.equal(Object.hasOwn(error, 'mapIndex'), mapIndex !== undefined, name);
+        if (mapIndex !== undefined)
+          assert.match(error.message, new RegExp(`index \`${mapIndex}\``), name);
+        return true;
+      },
+    );
   }
 });
 

@@ -27,13 +27,21 @@ before(() => {
 });
 after(() => fs.rmSync(consumer, { recursive: true, force: true }));
 
-const EMPTY_DOCUMENT = '{"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null}';
+const EMPTY_DOCUMENT =
+  '{"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null}';
 const MERGE = `SourceMap.mergeMaps(['{"mappings":""}']).toString()`;
 const programs = [
-  { format: 'CommonJS', args: ['-e', `const { SourceMap } = require('zenvora-sourcemap'); console.log(${MERGE});`] },
+  {
+    format: 'CommonJS',
+    args: ['-e', `const { SourceMap } = require('zenvora-sourcemap'); console.log(${MERGE});`],
+  },
   {
     format: 'ES module',
-    args: ['--input-type=module', '-e', `import { SourceMap } from 'zenvora-sourcemap'; console.log(${MERGE});`],
+    args: [
+      '--input-type=module',
+      '-e',
+      `import { SourceMap } from 'zenvora-sourcemap'; console.log(${MERGE});`,
+    ],
   },
 ];
 for (const { format, args } of programs) {

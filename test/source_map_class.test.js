@@ -30,7 +30,12 @@ test('the class holds seven methods, none writable, enumerable or configurable',
     fixed(SourceMap.prototype, name);
   }
   assert.deepEqual(Object.getOwnPropertyNames(SourceMap.prototype).sort(), [
-    'constructor', 'toComment', 'toExternalSourcemap', 'toMap', 'toString', 'toUrl',
+    'constructor',
+    'toComment',
+    'toExternalSourcemap',
+    'toMap',
+    'toString',
+    'toUrl',
   ]);
   assert.equal(Object.hasOwn(SourceMap.prototype, 'mergeMaps'), false);
   assert.equal(Object.hasOwn(SourceMap, 'toString'), false);
@@ -104,14 +109,23 @@ test('an exception thrown by a subclass constructor reaches the caller unchanged
     }
   }
   const external = SourceMap.mergeMaps(texts(bundle)).toExternalSourcemap();
-  assert.throws(() => Throwing.mergeMaps(texts(bundle)), (error) => error === thrown);
-  assert.throws(() => Throwing.newFromExternalSourcemap(external), (error) => error === thrown);
+  assert.throws(
+    () => Throwing.mergeMaps(texts(bundle)),
+    (error) => error === thrown,
+  );
+  assert.throws(
+    () => Throwing.newFromExternalSourcemap(external),
+    (error) => error === thrown,
+  );
   // A thrown primitive keeps its identity too.
   class ThrowsNumber extends SourceMap {
     constructor() {
       super();
-      throw 7; // eslint-disable-line no-throw-literal
+      throw 7;
     }
   }
-  assert.throws(() => ThrowsNumber.mergeMaps(texts(bundle)), (error) => error === 7);
+  assert.throws(
+    () => ThrowsNumber.mergeMaps(texts(bundle)),
+    (error) => error === 7,
+  );
 });

@@ -48,7 +48,9 @@ test('a two-byte text also ends at its first U+0000', () => {
 
 test('toString and toUrl give the same document for ASCII and wide contents', () => {
   for (const content of ['plain', 'wide: 設定 \u{1F600}']) {
-    const map = SourceMap.mergeMaps([JSON.stringify({ mappings: 'AAAA', sources: ['a.js'], sourcesContent: [content] })]);
+    const map = SourceMap.mergeMaps([
+      JSON.stringify({ mappings: 'AAAA', sources: ['a.js'], sourcesContent: [content] }),
+    ]);
     const text = map.toString();
     assert.equal(JSON.parse(text).sourcesContent[0], content);
     const base64 = map.toUrl().slice('data:application/json;charset=utf-8;base64,'.length);

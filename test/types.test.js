@@ -25,16 +25,24 @@ test('the usage files in test/types type-check with tsc --noEmit', () => {
 function declaredMembers() {
   const file = path.join(root, 'index.d.ts');
   const source = ts.createSourceFile(file, fs.readFileSync(file, 'utf8'), ts.ScriptTarget.Latest);
-  const declaration = source.statements.find((node) => ts.isClassDeclaration(node) && node.name.text === 'SourceMap');
+  const declaration = source.statements.find(
+    (node) => ts.isClassDeclaration(node) && node.name.text === 'SourceMap',
+  );
   const methods = declaration.members.filter(ts.isMethodDeclaration);
-  const isStatic = (method) => (method.modifiers ?? []).some((m) => m.kind === ts.SyntaxKind.StaticKeyword);
+  const isStatic = (method) =>
+    (method.modifiers ?? []).some((m) => m.kind === ts.SyntaxKind.StaticKeyword);
   const names = (list) => list.map((method) => method.name.text).sort();
-  return { statics: names(methods.filter(isStatic)), instance: names(methods.filter((m) => !isStatic(m))) };
+  return {
+    statics: names(methods.filter(isStatic)),
+    instance: names(methods.filter((m) => !isStatic(m))),
+  };
 }
 
 test('index.d.ts declares the static and instance methods that the class has', () => {
   const ownMethods = (target) =>
-    Object.getOwnPropertyNames(target).filter((name) => typeof target[name] === 'function' && name !== 'constructor');
+    Object.getOwnPropertyNames(target).filter(
+      (name) => typeof target[name] === 'function' && name !== 'constructor',
+    );
   assert.deepEqual(declaredMembers(), {
     statics: ownMethods(SourceMap).sort(),
     instance: ownMethods(SourceMap.prototype).sort(),

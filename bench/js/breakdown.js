@@ -39,20 +39,31 @@ async function jsSideTimings(texts) {
 
 function printCase(name, native, js) {
   const stage = (key) => native.get(`stage/${name}/${key}`) ?? NaN;
-  const mergeNative = stage('from_json') + stage('to_view') + stage('build_map') + stage('extends_chain');
+  const mergeNative =
+    stage('from_json') + stage('to_view') + stage('build_map') + stage('extends_chain');
   const outputNative = stage('write_vlq') + stage('to_json');
   const rows = [
-    ['texts out of JavaScript', js.mergeMaps - mergeNative, `(V8 alone, Buffer.from: ${js.textsToUtf8.toFixed(1)})`],
+    [
+      'texts out of JavaScript',
+      js.mergeMaps - mergeNative,
+      `(V8 alone, Buffer.from: ${js.textsToUtf8.toFixed(1)})`,
+    ],
     ['reading records (from_json)', stage('from_json'), ''],
     ['views', stage('to_view'), ''],
     ['building maps (build_map)', stage('build_map'), ''],
     ['composing (extends)', stage('extends_chain'), ''],
     ['writing mappings (write_vlq)', stage('write_vlq'), ''],
     ['writing the document (to_json)', stage('to_json'), ''],
-    ['making the JavaScript string', js.toString - outputNative, `(V8 alone, buffer.toString: ${js.utf8ToString.toFixed(1)})`],
+    [
+      'making the JavaScript string',
+      js.toString - outputNative,
+      `(V8 alone, buffer.toString: ${js.utf8ToString.toFixed(1)})`,
+    ],
   ];
   const total = js.mergeMaps + js.toString;
-  console.log(`\n${name}: mergeMaps ${js.mergeMaps.toFixed(1)} ms + toString ${js.toString.toFixed(1)} ms = ${total.toFixed(1)} ms`);
+  console.log(
+    `\n${name}: mergeMaps ${js.mergeMaps.toFixed(1)} ms + toString ${js.toString.toFixed(1)} ms = ${total.toFixed(1)} ms`,
+  );
   for (const [label, ms, note] of rows) {
     const share = ((100 * ms) / total).toFixed(0).padStart(3);
     console.log(`  ${label.padEnd(32)}${ms.toFixed(1).padStart(8)} ms ${share}%  ${note}`);
@@ -65,19 +76,33 @@ function printScaling(native) {
   const control = [...native.keys()].filter((key) => key.startsWith('pool_control/threads:'));
   if (control.length === 2) {
     const [one, all] = control.map((key) => native.get(key));
-    console.log(`  32 tasks of pure arithmetic (what this machine gives a perfectly parallel stage): ${(one / all).toFixed(1)}x`);
+    console.log(
+      `  32 tasks of pure arithmetic (what this machine gives a perfectly parallel stage): ${(one / all).toFixed(1)}x`,
+    );
   }
   for (const name of Object.keys(CASES)) {
     const runs = [...native.keys()].filter((key) => key.startsWith(`read_build/${name}/threads:`));
     if (runs.length !== 2) continue;
     const [one, all] = runs.map((key) => native.get(key));
     const speedup = one / all;
-    const target = name === 'chain-32' ? `  target >= ${cores / 2}x: ${speedup >= cores / 2 ? 'met' : 'NOT met'}` : '';
-    console.log(`  ${name.padEnd(20)} 1 thread ${one.toFixed(1)} ms, all ${all.toFixed(1)} ms: ${speedup.toFixed(1)}x${target}`);
+    const target =
+      name === 'chain-32'
+        ? `  target >= ${cores / 2}x: ${speedup >= cores / 2 ? 'met' : 'NOT met'}`
+        : '';
+    console.log(
+      `  ${name.padEnd(20)} 1 thread ${one.toFixed(1)} ms, all ${all.toFixed(1)} ms: ${speedup.toFixed(1)}x${target}`,
+    );
   }
 }
 
-const NATIVE_STAGES = ['from_json', 'build_map', 'extends_chain', 'write_vlq', 'to_json', 'native_total'];
+const NATIVE_STAGES = [
+  'from_json',
+  'build_map',
+  'extends_chain',
+  'write_vlq',
+  'to_json',
+  'native_total',
+];
 
 // The native stages again with the pool limited to two threads (tbb::global_control), beside
 // the same stages with all threads, for the cases of the targets.
@@ -99,8 +124,11 @@ function printTwoThreadStages(native) {
 /** Prints the breakdown of every case and the scaling of the parallel stages. */
 async function breakdown() {
   const native = runCoreBench();
-  console.log('Breakdown of one mergeMaps + toString (native stages timed alone in zv_core_bench):');
-  for (const name of Object.keys(CASES)) printCase(name, native, await jsSideTimings(readCase(name)));
+  console.log(
+    'Breakdown of one mergeMaps + toString (native stages timed alone in zv_core_bench):',
+  );
+  for (const name of Object.keys(CASES))
+    printCase(name, native, await jsSideTimings(readCase(name)));
   printTwoThreadStages(native);
   printScaling(native);
 }

@@ -8,14 +8,23 @@ const path = require('node:path');
 const { CASES } = require('./chains');
 
 const DATA_DIR = path.resolve(__dirname, '../../build/bench-data');
-const GENERATOR_FILES = ['chains.js', 'map_text.js', 'prng.js', 'source_files.js', 'transforms.js', 'vlq.js'];
+const GENERATOR_FILES = [
+  'chains.js',
+  'map_text.js',
+  'prng.js',
+  'source_files.js',
+  'transforms.js',
+  'vlq.js',
+];
 
 function caseDir(name) {
   return path.join(DATA_DIR, name);
 }
 
 function newestGeneratorChange() {
-  return Math.max(...GENERATOR_FILES.map((file) => fs.statSync(path.join(__dirname, file)).mtimeMs));
+  return Math.max(
+    ...GENERATOR_FILES.map((file) => fs.statSync(path.join(__dirname, file)).mtimeMs),
+  );
 }
 
 function isFresh(name) {

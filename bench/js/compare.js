@@ -34,7 +34,13 @@ async function measureCases() {
   for (const name of Object.keys(CASES)) {
     const texts = readCase(name);
     const times = await timeAlternatingWithRange(contenders, texts);
-    rows.push({ name, megabytes: inputMegabytes(texts), ours: times.ours, peer: times.peer, ratio: times.peer.median / times.ours.median });
+    rows.push({
+      name,
+      megabytes: inputMegabytes(texts),
+      ours: times.ours,
+      peer: times.peer,
+      ratio: times.peer.median / times.ours.median,
+    });
   }
   return rows;
 }
@@ -48,7 +54,9 @@ async function compare({ check = true } = {}) {
     console.log('Equivalence check on small chains:');
     checkAllEquivalent();
   }
-  console.log('\nours = SourceMap.mergeMaps(texts).toString(); peer = remapping(texts.map(JSON.parse)).toString()');
+  console.log(
+    '\nours = SourceMap.mergeMaps(texts).toString(); peer = remapping(texts.map(JSON.parse)).toString()',
+  );
   const rows = await measureCases();
   const twoRows = twoCoreRows(__filename);
   printSideBySide(rows, twoRows, (row, twoCores) => speedTarget(row.megabytes, twoCores), 20);

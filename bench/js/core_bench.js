@@ -10,13 +10,20 @@ const { CORE_BENCH_PATH } = require('./build_dir');
 function runCoreBench(filter = '^(stage|read_build|pool_control)/', threads = 0) {
   const output = execFileSync(
     CORE_BENCH_PATH,
-    [`--data_dir=${DATA_DIR}`, `--benchmark_filter=${filter}`, '--benchmark_format=json', `--threads=${threads}`],
+    [
+      `--data_dir=${DATA_DIR}`,
+      `--benchmark_filter=${filter}`,
+      '--benchmark_format=json',
+      `--threads=${threads}`,
+    ],
     { encoding: 'utf8', maxBuffer: 64 << 20, stdio: ['ignore', 'pipe', 'inherit'] },
   );
   const timings = new Map();
   for (const result of JSON.parse(output).benchmarks) {
     // Names carry Google Benchmark's suffixes, such as "/min_time:0.300/real_time".
-    const name = result.name.replace(/\/(min_time|iterations):[^/]*/, '').replace(/\/real_time$/, '');
+    const name = result.name
+      .replace(/\/(min_time|iterations):[^/]*/, '')
+      .replace(/\/real_time$/, '');
     timings.set(name, result.real_time);
   }
   return timings;

@@ -37,7 +37,9 @@ function checkEquivalence(texts, { ours, peer }) {
     if (!theirs.has(position)) problems.push(`${position}: only ours maps it`);
   }
   if (problems.length > 0) {
-    throw new Error(`outputs differ at ${problems.length} positions:\n  ${problems.slice(0, 10).join('\n  ')}`);
+    throw new Error(
+      `outputs differ at ${problems.length} positions:\n  ${problems.slice(0, 10).join('\n  ')}`,
+    );
   }
   return theirs.size;
 }

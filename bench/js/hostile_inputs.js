@@ -32,7 +32,9 @@ async function hostileInputs() {
   }
   const child = path.join(__dirname, '..', '..', 'test', 'helpers', 'large_texts_rss.js');
   const env = { ...process.env, ZV_ADDON_PATH: ADDON_PATH };
-  const { start, end } = JSON.parse(execFileSync(process.execPath, [child], { encoding: 'utf8', env }));
+  const { start, end } = JSON.parse(
+    execFileSync(process.execPath, [child], { encoding: 'utf8', env }),
+  );
   console.log(`RSS after 15 texts of 40 MB: ${end} MiB (${start} MiB at start)`);
 }
 

@@ -28,18 +28,27 @@ async function child(contenderName, caseName, calls) {
 }
 
 function measure(contenderName, caseName, calls) {
-  const output = execFileSync(process.execPath, [__filename, '--child', contenderName, caseName, String(calls)], {
-    encoding: 'utf8',
-  });
+  const output = execFileSync(
+    process.execPath,
+    [__filename, '--child', contenderName, caseName, String(calls)],
+    {
+      encoding: 'utf8',
+    },
+  );
   return JSON.parse(output);
 }
 
 /** Prints the peak RSS of ours and of the peer over `calls` merges of `caseName`; returns both in MB. */
 function peakRss(caseName = 'bundle-then-minify', calls = 1) {
   const mb = (kb) => kb / 1024;
-  const results = { ours: measure('ours', caseName, calls), peer: measure('peer', caseName, calls) };
+  const results = {
+    ours: measure('ours', caseName, calls),
+    peer: measure('peer', caseName, calls),
+  };
   const what = calls === 1 ? 'one merge' : `${calls} merges in a row`;
-  console.log(`\nPeak RSS of ${what} of ${caseName} (mergeMaps + toString), each contender in its own process:`);
+  console.log(
+    `\nPeak RSS of ${what} of ${caseName} (mergeMaps + toString), each contender in its own process:`,
+  );
   for (const [name, { beforeKb, afterKb }] of Object.entries(results)) {
     console.log(
       `  ${name.padEnd(5)} ${mb(afterKb).toFixed(0).padStart(5)} MB peak (${mb(beforeKb).toFixed(0)} MB with the texts loaded, ` +

@@ -59,18 +59,28 @@ async function measureCases() {
   for (const [name, input] of Object.entries(cases)) {
     checkEqual(name, input);
     const times = await timeAlternatingWithRange(contenders, input);
-    rows.push({ name, megabytes: megabytesOf(input), ours: times.ours, peer: times.peer, ratio: times.peer.median / times.ours.median });
+    rows.push({
+      name,
+      megabytes: megabytesOf(input),
+      ours: times.ours,
+      peer: times.peer,
+      ratio: times.peer.median / times.ours.median,
+    });
   }
   return rows;
 }
 
 /** Runs the comparison with all cores and on two, printed in one table; returns all cores' rows. */
 async function compareRemapping() {
-  const small = { ...Object.fromEntries(Object.entries(SMALL_CASES).map(([n, make]) => [n, make().texts])) };
+  const small = {
+    ...Object.fromEntries(Object.entries(SMALL_CASES).map(([n, make]) => [n, make().texts])),
+  };
   for (const [name, make] of Object.entries(SMALL_TREES)) small[name] = make();
   for (const [name, input] of Object.entries(small)) checkEqual(`small ${name}`, input);
   console.log(`Equal results on the small cases: ${Object.keys(small).join(', ')}`);
-  console.log('\nours = zenvora-sourcemap/remapping(input, loader).toString(); peer = @jridgewell/remapping, the same call');
+  console.log(
+    '\nours = zenvora-sourcemap/remapping(input, loader).toString(); peer = @jridgewell/remapping, the same call',
+  );
   const rows = await measureCases();
   printSideBySide(rows, twoCoreRows(__filename), speedTarget, 24);
   return rows;

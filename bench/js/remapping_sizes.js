@@ -43,7 +43,9 @@ function inForm(tree, form) {
   const { convert } = FORMS[form];
   return {
     root: convert(tree.root),
-    files: Object.fromEntries(Object.entries(tree.files).map(([file, text]) => [file, convert(text)])),
+    files: Object.fromEntries(
+      Object.entries(tree.files).map(([file, text]) => [file, convert(text)]),
+    ),
   };
 }
 
@@ -55,7 +57,12 @@ function runner(remapping, form) {
 }
 
 function megabytesOf(tree) {
-  return [tree.root, ...Object.values(tree.files)].reduce((sum, text) => sum + Buffer.byteLength(text), 0) / 1e6;
+  return (
+    [tree.root, ...Object.values(tree.files)].reduce(
+      (sum, text) => sum + Buffer.byteLength(text),
+      0,
+    ) / 1e6
+  );
 }
 
 function pad(value, width) {
@@ -64,7 +71,9 @@ function pad(value, width) {
 
 async function remappingSizes({ label = `${os.availableParallelism()} cores` } = {}) {
   console.log('median ms, with the fastest and slowest run; ratio = peer / ours');
-  console.log(`${'input MB'.padEnd(10)}${'form'.padEnd(28)}${pad('ours ms', 9)}${pad('(range)', 15)}${pad('peer ms', 9)}${pad('(range)', 15)}${pad('ratio', 8)}`);
+  console.log(
+    `${'input MB'.padEnd(10)}${'form'.padEnd(28)}${pad('ours ms', 9)}${pad('(range)', 15)}${pad('peer ms', 9)}${pad('(range)', 15)}${pad('ratio', 8)}`,
+  );
   const rows = [];
   for (const size of SIZES) {
     const tree = TREES['ts-bundle-minify-tree'](size);
@@ -72,8 +81,15 @@ async function remappingSizes({ label = `${os.availableParallelism()} cores` } =
     for (const form of Object.keys(FORMS)) {
       const input = inForm(tree, form);
       const contenders = { ours: runner(ourRemapping, form), peer: runner(peerRemapping, form) };
-      assert.equal(contenders.ours(input), contenders.peer(input), `${megabytes} MB ${form}: the results differ`);
-      const times = await timeAlternatingWithRange(contenders, input, { runs: 21, budgetMs: 10000 });
+      assert.equal(
+        contenders.ours(input),
+        contenders.peer(input),
+        `${megabytes} MB ${form}: the results differ`,
+      );
+      const times = await timeAlternatingWithRange(contenders, input, {
+        runs: 21,
+        budgetMs: 10000,
+      });
       const ratio = times.peer.median / times.ours.median;
       rows.push({ megabytes, form, ours: times.ours, peer: times.peer, ratio });
       console.log(
@@ -85,7 +101,10 @@ async function remappingSizes({ label = `${os.availableParallelism()} cores` } =
   }
   fs.mkdirSync(RESULTS_DIR, { recursive: true });
   const file = path.join(RESULTS_DIR, `remapping-sizes-${label.replace(/\W+/g, '-')}.json`);
-  fs.writeFileSync(file, `${JSON.stringify({ label, node: process.version, forms: FORMS, rows }, null, 2)}\n`);
+  fs.writeFileSync(
+    file,
+    `${JSON.stringify({ label, node: process.version, forms: FORMS, rows }, null, 2)}\n`,
+  );
   console.log(`written to ${path.relative(process.cwd(), file)}`);
   return rows;
 }

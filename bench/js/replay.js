@@ -24,9 +24,12 @@ const RECORDER = path.join(__dirname, 'replay_record.mjs');
 
 /** The recorded streams, recorded first when build/replay holds none. */
 function loadStreams() {
-  const names = () => (fs.existsSync(REPLAY_DIR) ? fs.readdirSync(REPLAY_DIR).filter((n) => n.endsWith('.json')) : []);
+  const names = () =>
+    fs.existsSync(REPLAY_DIR) ? fs.readdirSync(REPLAY_DIR).filter((n) => n.endsWith('.json')) : [];
   if (names().length === 0) {
-    execFileSync(process.execPath, [RECORDER, REPLAY_DIR], { stdio: ['ignore', 'inherit', 'ignore'] });
+    execFileSync(process.execPath, [RECORDER, REPLAY_DIR], {
+      stdio: ['ignore', 'inherit', 'ignore'],
+    });
   }
   return names()
     .sort()
@@ -38,7 +41,8 @@ function answering(answers) {
   let next = 0;
   return (source, ctx) => {
     const answer = answers[next++];
-    if (answer === undefined) throw new Error(`the replayed loader was called for ${source} more often than recorded`);
+    if (answer === undefined)
+      throw new Error(`the replayed loader was called for ${source} more often than recorded`);
     if ('source' in answer) ctx.source = answer.source;
     if ('content' in answer) ctx.content = answer.content;
     if ('ignore' in answer) ctx.ignore = answer.ignore;
@@ -60,7 +64,11 @@ function checkEqual(stream) {
   stream.calls.forEach((call, i) => {
     const ours = ourRemapping(call.input, answering(call.answers), call.options);
     const theirs = peerRemapping(call.input, answering(call.answers), call.options);
-    assert.deepStrictEqual({ ...ours }, { ...theirs }, `${stream.name}, call ${i}: the results differ`);
+    assert.deepStrictEqual(
+      { ...ours },
+      { ...theirs },
+      `${stream.name}, call ${i}: the results differ`,
+    );
     assert.equal(ours.toString(), theirs.toString(), `${stream.name}, call ${i}: the texts differ`);
   });
 }
@@ -78,11 +86,19 @@ async function timeStream(calls, { budgetMs = 4000, maxRounds = 15 } = {}) {
   // Warm-up: both sides compiled and their caches filled before anything is kept.
   let warmUs = 0;
   for (const name of ['ours', 'peer', 'ours', 'peer']) warmUs += (await round(name)) * calls.length;
-  const rounds = Math.max(5, Math.min(maxRounds, Math.floor((budgetMs * 1e3) / Math.max(1, warmUs / 2))));
+  const rounds = Math.max(
+    5,
+    Math.min(maxRounds, Math.floor((budgetMs * 1e3) / Math.max(1, warmUs / 2))),
+  );
   for (let i = 0; i < rounds; i++) {
-    for (const name of i % 2 ? ['peer', 'ours'] : ['ours', 'peer']) samples[name].push(await round(name));
+    for (const name of i % 2 ? ['peer', 'ours'] : ['ours', 'peer'])
+      samples[name].push(await round(name));
   }
-  const summary = (values) => ({ median: median(values), min: Math.min(...values), max: Math.max(...values) });
+  const summary = (values) => ({
+    median: median(values),
+    min: Math.min(...values),
+    max: Math.max(...values),
+  });
   return { ours: summary(samples.ours), peer: summary(samples.peer) };
 }
 
@@ -92,8 +108,12 @@ const range = ({ min, max }) => `${min.toFixed(0)}-${max.toFixed(0)}`;
 async function compareReplay({ twoCores = false } = {}) {
   const streams = loadStreams();
   for (const stream of streams) checkEqual(stream);
-  console.log(`Equal results on every recorded call: ${streams.map((s) => `${s.name} (${s.calls.length})`).join(', ')}`);
-  console.log(`\nµs a call, median of whole-stream rounds, with the fastest and slowest round${twoCores ? ' (two cores)' : ''}`);
+  console.log(
+    `Equal results on every recorded call: ${streams.map((s) => `${s.name} (${s.calls.length})`).join(', ')}`,
+  );
+  console.log(
+    `\nµs a call, median of whole-stream rounds, with the fastest and slowest round${twoCores ? ' (two cores)' : ''}`,
+  );
   console.log(
     `${'stream'.padEnd(38)}${pad('calls', 6)}${pad('ours µs', 10)}${pad('(range)', 12)}${pad('peer µs', 10)}` +
       `${pad('(range)', 12)}${pad('ours/peer', 11)}  goal <= 1`,

@@ -13,11 +13,18 @@ const path = require('node:path');
 const { loadStreams } = require('./replay');
 
 const TIME = '/usr/bin/time';
-const STREAMS = ['babel per file, decoded', 'babel per file, encoded', 'svelte', 'loader chain (array of encoded maps)'];
+const STREAMS = [
+  'babel per file, decoded',
+  'babel per file, encoded',
+  'svelte',
+  'loader chain (array of encoded maps)',
+];
 
 /** One spinning process per core, stopped by the returned function. */
 function makeBusy() {
-  const spinners = os.cpus().map(() => spawn(process.execPath, ['-e', 'for (;;);'], { stdio: 'ignore' }));
+  const spinners = os
+    .cpus()
+    .map(() => spawn(process.execPath, ['-e', 'for (;;);'], { stdio: 'ignore' }));
   return () => spinners.forEach((child) => child.kill());
 }
 
@@ -27,7 +34,19 @@ function makeBusy() {
  */
 function timed(stream, side, rounds) {
   // V8's collector works on one thread, so that the threads left are the module's own.
-  const args = ['-f', '%e %U %S %w', process.execPath, '--single-threaded-gc', path.join(__dirname, 'replay.js'), '--stream', stream, '--side', side, '--rounds', String(rounds)];
+  const args = [
+    '-f',
+    '%e %U %S %w',
+    process.execPath,
+    '--single-threaded-gc',
+    path.join(__dirname, 'replay.js'),
+    '--stream',
+    stream,
+    '--side',
+    side,
+    '--rounds',
+    String(rounds),
+  ];
   const run = spawnSync(TIME, args, { encoding: 'utf8', stdio: ['ignore', 'ignore', 'pipe'] });
   if (run.status !== 0) throw new Error(`${side} replaying ${stream} failed: ${run.stderr}`);
   return run.stderr.trim().split('\n').pop().split(' ').map(Number);
@@ -41,7 +60,9 @@ function replayKernelTime(rounds = 20) {
   const recorded = new Map(loadStreams().map((stream) => [stream.name, stream.calls.length]));
   const stop = makeBusy();
   try {
-    console.log(`seconds of a process replaying a stream ${rounds} times, ${os.cpus().length} spinning processes beside it`);
+    console.log(
+      `seconds of a process replaying a stream ${rounds} times, ${os.cpus().length} spinning processes beside it`,
+    );
     console.log(
       `${'stream'.padEnd(38)}${'calls'.padStart(7)}  side  ${'wall'.padStart(6)}${'user'.padStart(7)}` +
         `${'kernel'.padStart(8)}${'waits'.padStart(8)}`,

@@ -23,7 +23,8 @@ const root = path.resolve(path.dirname(here), '..', '..');
 const state = (globalThis.zvReplayRecording ??= { streams: {}, current: null });
 
 /** A copy of `value` as JSON keeps it: what the peer reads of a map is its JSON fields. */
-const copy = (value) => (value === undefined || value === null ? value : JSON.parse(JSON.stringify(value)));
+const copy = (value) =>
+  value === undefined || value === null ? value : JSON.parse(JSON.stringify(value));
 
 function recording(peer) {
   return function remapping(input, loader, options) {
@@ -47,7 +48,11 @@ function recording(peer) {
 }
 
 // The ES module that svelte imports in place of the peer's (this file, loaded as that module).
-const peerEsm = await import(pathToFileURL(require.resolve('@jridgewell/remapping', { paths: [require.resolve('svelte/compiler')] })).href.replace(/remapping\.umd\.js$/, 'remapping.mjs'));
+const peerEsm = await import(
+  pathToFileURL(
+    require.resolve('@jridgewell/remapping', { paths: [require.resolve('svelte/compiler')] }),
+  ).href.replace(/remapping\.umd\.js$/, 'remapping.mjs')
+);
 const recorded = recording(peerEsm.default);
 export default recorded;
 
@@ -73,7 +78,10 @@ async function main(outDir) {
     .readdirSync(lodash)
     .filter((name) => name.endsWith('.js'))
     .sort()
-    .map((name) => ({ name: `lodash-es/${name}`, code: fs.readFileSync(path.join(lodash, name), 'utf8') }));
+    .map((name) => ({
+      name: `lodash-es/${name}`,
+      code: fs.readFileSync(path.join(lodash, name), 'utf8'),
+    }));
 
   // A first transform that changes the code, and a second whose plugin generates the code itself,
   // so that Babel composes its map with the first one's through remapping.
@@ -88,12 +96,18 @@ async function main(outDir) {
     generatorOverride(ast, opts, code, generate) {
       const { inputSourceMap, ...rest } = opts;
       const result = generate(ast, rest, code);
-      return decoded ? { code: result.code, map: result.map, decodedMap: result.decodedMap } : { code: result.code, map: result.map };
+      return decoded
+        ? { code: result.code, map: result.map, decodedMap: result.decodedMap }
+        : { code: result.code, map: result.map };
     },
   });
   const options = { babelrc: false, configFile: false, sourceMaps: true, cwd: root };
   const babelTwice = (file, decoded) => {
-    const first = babel.transformSync(file.code, { ...options, filename: file.name, plugins: [renamePlugin] });
+    const first = babel.transformSync(file.code, {
+      ...options,
+      filename: file.name,
+      plugins: [renamePlugin],
+    });
     return babel.transformSync(first.code, {
       ...options,
       filename: file.name.replace('lodash-es/', 'dist/'),
@@ -110,7 +124,14 @@ async function main(outDir) {
   const { rollup } = require('rollup');
   state.current = null;
   const bundles = [];
-  for (const entry of ['array.js', 'collection.js', 'lang.js', 'object.js', 'string.js', 'lodash.default.js']) {
+  for (const entry of [
+    'array.js',
+    'collection.js',
+    'lang.js',
+    'object.js',
+    'string.js',
+    'lodash.default.js',
+  ]) {
     const build = await rollup({ input: path.join(lodash, entry), onwarn: () => {} });
     const { output } = await build.generate({ format: 'es', sourcemap: true });
     await build.close();
@@ -128,20 +149,36 @@ async function main(outDir) {
     version: 3,
     sources: [filename],
     names: [],
-    mappings: ';'.repeat(shift) + ['AAAA', ...Array(content.split('\n').length - 1).fill('AACA')].join(';'),
+    mappings:
+      ';'.repeat(shift) + ['AAAA', ...Array(content.split('\n').length - 1).fill('AACA')].join(';'),
   });
   for (const [filename, component] of Object.entries(components())) {
     const preprocessed = await preprocess(
       component,
       [
-        { markup: ({ content }) => ({ code: `<!-- ${filename} -->\n${content}`, map: lineMap(content, filename, 1) }) },
-        { script: ({ content }) => ({ code: content.replaceAll('let ', 'let /* state */ '), map: lineMap(content, filename, 0) }) },
+        {
+          markup: ({ content }) => ({
+            code: `<!-- ${filename} -->\n${content}`,
+            map: lineMap(content, filename, 1),
+          }),
+        },
+        {
+          script: ({ content }) => ({
+            code: content.replaceAll('let ', 'let /* state */ '),
+            map: lineMap(content, filename, 0),
+          }),
+        },
         { style: ({ content }) => ({ code: `\n${content}`, map: lineMap(content, filename, 1) }) },
       ],
       { filename },
     );
     compile(preprocessed.code, { filename, sourcemap: preprocessed.map, css: 'external' });
-    compile(preprocessed.code, { filename, sourcemap: preprocessed.map, css: 'external', generate: 'server' });
+    compile(preprocessed.code, {
+      filename,
+      sourcemap: preprocessed.map,
+      css: 'external',
+      generate: 'server',
+    });
   }
 
   // A webpack-like chain of loaders per file: Babel, then terser; the maps composed at the end.
@@ -149,8 +186,15 @@ async function main(outDir) {
   const { minify } = require('terser');
   const chains = [];
   for (const file of files) {
-    const transformed = babel.transformSync(file.code, { ...options, filename: file.name, plugins: [renamePlugin] });
-    const minified = await minify(transformed.code, { sourceMap: { asObject: true }, module: true });
+    const transformed = babel.transformSync(file.code, {
+      ...options,
+      filename: file.name,
+      plugins: [renamePlugin],
+    });
+    const minified = await minify(transformed.code, {
+      sourceMap: { asObject: true },
+      module: true,
+    });
     chains.push([minified.map, transformed.map]);
   }
   state.current = 'loader chain (array of encoded maps)';
@@ -159,10 +203,17 @@ async function main(outDir) {
 
   fs.mkdirSync(outDir, { recursive: true });
   for (const [name, calls] of Object.entries(state.streams)) {
-    const file = path.join(outDir, `${name.replace(/[^a-z0-9]+/gi, '_').replace(/^_|_$/g, '')}.json`);
+    const file = path.join(
+      outDir,
+      `${name.replace(/[^a-z0-9]+/gi, '_').replace(/^_|_$/g, '')}.json`,
+    );
     fs.writeFileSync(file, JSON.stringify({ name, calls }));
   }
-  console.log(Object.entries(state.streams).map(([name, calls]) => `${name}: ${calls.length} calls`).join('\n'));
+  console.log(
+    Object.entries(state.streams)
+      .map(([name, calls]) => `${name}: ${calls.length} calls`)
+      .join('\n'),
+  );
 }
 
 /** A few components of the kinds an app has: a form, a list, a layout with slots, a store. */
@@ -175,4 +226,5 @@ function components() {
   };
 }
 
-if (process.argv[1] === here && !import.meta.url.includes('?')) await main(process.argv[2] ?? path.join(root, 'build', 'replay'));
+if (process.argv[1] === here && !import.meta.url.includes('?'))
+  await main(process.argv[2] ?? path.join(root, 'build', 'replay'));

@@ -39,9 +39,13 @@ function onTwoCores(title, script, args) {
   heading(`${title}, the process limited to two cores (taskset)`);
   const cpus = process.env.ZV_BENCH_TWO_CPUS ?? '0,1';
   try {
-    execFileSync('taskset', ['-c', cpus, process.execPath, '--expose-gc', `${__dirname}/${script}`, ...args], {
-      stdio: 'inherit',
-    });
+    execFileSync(
+      'taskset',
+      ['-c', cpus, process.execPath, '--expose-gc', `${__dirname}/${script}`, ...args],
+      {
+        stdio: 'inherit',
+      },
+    );
   } catch (error) {
     console.log(`not run: ${error.message}`);
   }
@@ -51,9 +55,17 @@ function onTwoCores(title, script, args) {
 // (ZENVORA_FORCE_WASM=1); it has no pool, so two cores change only what the peer gets.
 function inWasmBuild(title, prefix) {
   heading(title);
-  const [command, ...args] = [...prefix, process.execPath, '--expose-gc', `${__dirname}/wasm_compare.js`];
+  const [command, ...args] = [
+    ...prefix,
+    process.execPath,
+    '--expose-gc',
+    `${__dirname}/wasm_compare.js`,
+  ];
   try {
-    execFileSync(command, args, { stdio: 'inherit', env: { ...process.env, ZENVORA_FORCE_WASM: '1' } });
+    execFileSync(command, args, {
+      stdio: 'inherit',
+      env: { ...process.env, ZENVORA_FORCE_WASM: '1' },
+    });
   } catch (error) {
     console.log(`not run: ${error.message}`);
   }
@@ -69,18 +81,21 @@ async function main() {
   await compareRemapping();
   heading('zenvora-sourcemap/remapping by input size and form');
   await remappingSizes();
-  onTwoCores('zenvora-sourcemap/remapping by input size and form', 'remapping_sizes.js', ['--two-cores']);
-  heading('Recorded client calls replayed: zenvora-sourcemap/remapping against @jridgewell/remapping');
+  onTwoCores('zenvora-sourcemap/remapping by input size and form', 'remapping_sizes.js', [
+    '--two-cores',
+  ]);
+  heading(
+    'Recorded client calls replayed: zenvora-sourcemap/remapping against @jridgewell/remapping',
+  );
   await compareReplay();
   onTwoCores('Recorded client calls replayed', 'replay.js', ['--two-cores']);
   heading('Kernel time of replayed small calls on a busy machine');
   replayKernelTime();
   inWasmBuild('The WebAssembly build against @jridgewell/remapping', []);
-  inWasmBuild('The WebAssembly build against @jridgewell/remapping, the process limited to two cores (taskset)', [
-    'taskset',
-    '-c',
-    process.env.ZV_BENCH_TWO_CPUS ?? '0,1',
-  ]);
+  inWasmBuild(
+    'The WebAssembly build against @jridgewell/remapping, the process limited to two cores (taskset)',
+    ['taskset', '-c', process.env.ZV_BENCH_TWO_CPUS ?? '0,1'],
+  );
   heading('Breakdown');
   await breakdown();
   heading('Peak memory');

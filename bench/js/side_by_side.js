@@ -23,11 +23,15 @@ function isRowsChild() {
 function twoCoreRows(script) {
   const cpus = process.env.ZV_BENCH_TWO_CPUS ?? '0,1';
   try {
-    const output = execFileSync('taskset', ['-c', cpus, process.execPath, '--expose-gc', script, ROWS_FLAG], {
-      encoding: 'utf8',
-      stdio: ['ignore', 'pipe', 'inherit'],
-      maxBuffer: 1 << 24,
-    });
+    const output = execFileSync(
+      'taskset',
+      ['-c', cpus, process.execPath, '--expose-gc', script, ROWS_FLAG],
+      {
+        encoding: 'utf8',
+        stdio: ['ignore', 'pipe', 'inherit'],
+        maxBuffer: 1 << 24,
+      },
+    );
     return new Map(JSON.parse(output).map((row) => [row.name, row]));
   } catch (error) {
     console.log(`two cores not measured: ${error.message.split('\n')[0]}`);
@@ -41,7 +45,8 @@ function verdict(ratio, target) {
 }
 
 function cells(row, target) {
-  if (row === undefined) return `${pad('-', 8)}${pad('', 12)}${pad('-', 9)}${pad('', 14)}${pad('-', 7)}${pad('', 14)}`;
+  if (row === undefined)
+    return `${pad('-', 8)}${pad('', 12)}${pad('-', 9)}${pad('', 14)}${pad('-', 7)}${pad('', 14)}`;
   return (
     `${pad(row.ours.median.toFixed(1), 8)}${pad(formatRange(row.ours), 12)}` +
     `${pad(row.peer.median.toFixed(1), 9)}${pad(formatRange(row.peer), 14)}` +
@@ -56,7 +61,9 @@ function cells(row, target) {
 function printSideBySide(rows, twoRows, targetOf, nameWidth) {
   const half = `${pad('ours ms', 8)}${pad('(range)', 12)}${pad('peer ms', 9)}${pad('(range)', 14)}${pad('ratio', 7)}${pad('target', 14)}`;
   console.log('median ms, with the fastest and slowest run; ratio = peer / ours');
-  console.log(`${''.padEnd(nameWidth + 9)}${'all cores'.padEnd(half.length)}  |  two cores (taskset)`);
+  console.log(
+    `${''.padEnd(nameWidth + 9)}${'all cores'.padEnd(half.length)}  |  two cores (taskset)`,
+  );
   console.log(`${'case'.padEnd(nameWidth)}${pad('input MB', 9)}${half}  |  ${half}`);
   for (const row of rows) {
     const two = twoRows.get(row.name);

@@ -2,13 +2,30 @@
 // Synthetic original source files: JavaScript-like text whose token positions are known, so that
 // the maps built over them point at real tokens of their sourcesContent.
 
-const KEYWORDS = ['const', 'let', 'return', 'if', 'else', 'function', 'new', 'this', 'await', 'typeof'];
+const KEYWORDS = [
+  'const',
+  'let',
+  'return',
+  'if',
+  'else',
+  'function',
+  'new',
+  'this',
+  'await',
+  'typeof',
+];
 const SEPARATORS = [' ', ' ', ' = ', '.', '(', ', ', ') ', ' + ', ' && ', ': ', '['];
 const LINE_ENDS = [';', ';', ';', ' {', '}', ''];
 const SYLLABLES = ['ka', 'lo', 'mi', 'ren', 'sto', 'var', 'qu', 'ex', 'dat', 'pol', 'zen', 'tor'];
 // Texts above U+00FF, as i18n strings and comments carry them; they make V8 hold the whole
 // map text as a two-byte string, which changes the cost of taking it out of JavaScript.
-const WIDE_TEXTS = ['Сохранить изменения', '設定を保存', 'Ελέγξτε τα στοιχεία', 'next → step', '✓ готово'];
+const WIDE_TEXTS = [
+  'Сохранить изменения',
+  '設定を保存',
+  'Ελέγξτε τα στοιχεία',
+  'next → step',
+  '✓ готово',
+];
 
 /** `count` distinct identifiers such as `mikaRen3`. */
 function makeVocabulary(random, count) {

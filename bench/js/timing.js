@@ -30,7 +30,11 @@ function median(values) {
  * `warmup` runs each, with `runs` alternating runs each, or fewer when they exceed
  * `budgetMs` in total.
  */
-async function timeAlternating(contenders, input, { warmup = 2, runs = 11, budgetMs = 20000 } = {}) {
+async function timeAlternating(
+  contenders,
+  input,
+  { warmup = 2, runs = 11, budgetMs = 20000 } = {},
+) {
   const names = Object.keys(contenders);
   const samples = Object.fromEntries(names.map((name) => [name, []]));
   let warmupMs = 0;
@@ -67,7 +71,9 @@ async function timeAlternatingWithRange(contenders, input, options) {
     const timed = samples[name].slice(options?.warmup ?? 2);
     return { min: Math.min(...timed), max: Math.max(...timed) };
   };
-  return Object.fromEntries(Object.keys(contenders).map((name) => [name, { median: medians[name], ...range(name) }]));
+  return Object.fromEntries(
+    Object.keys(contenders).map((name) => [name, { median: medians[name], ...range(name) }]),
+  );
 }
 
 /** A contender's fastest and slowest run as "min-max" milliseconds. */

@@ -6,7 +6,15 @@
 // as layouts; only original sources have text.
 
 function token(column, from, source, line, originColumn) {
-  return { column, length: from.length, name: from.name, mapName: from.name, source, line, originColumn };
+  return {
+    column,
+    length: from.length,
+    name: from.name,
+    mapName: from.name,
+    source,
+    line,
+    originColumn,
+  };
 }
 
 /**
@@ -24,7 +32,10 @@ function transpile(random, files) {
       let outEnd = 0;
       for (const from of line.tokens) {
         const gap = from.column - end;
-        const outGap = Math.max(out.length === 0 ? 0 : 1, gap - (random.chance(0.2) ? random.int(1, 6) : 0));
+        const outGap = Math.max(
+          out.length === 0 ? 0 : 1,
+          gap - (random.chance(0.2) ? random.int(1, 6) : 0),
+        );
         out.push(token(outEnd + outGap, from, source, lineIndex, from.column));
         end = from.column + from.length;
         outEnd = outEnd + outGap + from.length;

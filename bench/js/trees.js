@@ -17,7 +17,9 @@ function compiledBundledMinified({ count = 100, lineCount = 600 } = {}) {
   const compiledPaths = [];
   for (let i = 0; i < count; i++) {
     const stem = `${String(i).padStart(3, '0')}_module`;
-    const original = makeSourceFile(random, vocabulary, `${stem}.ts`, lineCount, { wide: i % 10 === 0 });
+    const original = makeSourceFile(random, vocabulary, `${stem}.ts`, lineCount, {
+      wide: i % 10 === 0,
+    });
     const layout = transpile(random, [original]);
     compiledPaths.push(`src/${stem}.js`);
     files[`src/${stem}.js`] = mapText({
@@ -47,16 +49,26 @@ function indexMapBundle({ count = 100, lineCount = 300, minified = false } = {})
   const joined = [];
   for (let i = 0; i < count; i++) {
     const stem = `${String(i).padStart(3, '0')}_module`;
-    const original = makeSourceFile(random, vocabulary, `src/${stem}.ts`, lineCount, { wide: i % 10 === 0 });
+    const original = makeSourceFile(random, vocabulary, `src/${stem}.ts`, lineCount, {
+      wide: i % 10 === 0,
+    });
     const layout = transpile(random, [original]);
-    const text = mapText({ file: `${stem}.js`, lines: layout, sources: [original.path], sourcesContent: [original.content] });
+    const text = mapText({
+      file: `${stem}.js`,
+      lines: layout,
+      sources: [original.path],
+      sourcesContent: [original.content],
+    });
     sections.push({ offset: { line: joined.length, column: 0 }, map: JSON.parse(text) });
     joined.push(...layout.map((tokens) => tokens.map((t) => ({ ...t, source: 0 }))));
   }
   const index = JSON.stringify({ version: 3, file: 'bundle.js', sections });
   if (!minified) return { root: index, files: {} };
   const lines = minify(random, asInput(joined), { lineCount: 4, keep: 0.5 });
-  return { root: mapText({ file: 'bundle.min.js', lines, sources: ['bundle.js'] }), files: { 'bundle.js': index } };
+  return {
+    root: mapText({ file: 'bundle.min.js', lines, sources: ['bundle.js'] }),
+    files: { 'bundle.js': index },
+  };
 }
 
 const TREES = {

@@ -36,7 +36,9 @@ async function table(title, contenders, cases) {
   );
   const rows = [];
   for (const [name, input] of Object.entries(cases)) {
-    const megabytes = megabytesOf(Array.isArray(input) ? input : [input.root, ...Object.values(input.files)]);
+    const megabytes = megabytesOf(
+      Array.isArray(input) ? input : [input.root, ...Object.values(input.files)],
+    );
     if (contenders.ours(input) !== contenders.peer(input) && !title.startsWith('mergeMaps')) {
       throw new Error(`${name}: the results differ`);
     }
@@ -55,20 +57,33 @@ async function table(title, contenders, cases) {
 
 async function compareWasm() {
   const build = loadedBuild('zenvora_sourcemap');
-  if (build.kind !== 'wasm') throw new Error(`the ${build.kind} build loaded: set ZENVORA_FORCE_WASM=1`);
+  if (build.kind !== 'wasm')
+    throw new Error(`the ${build.kind} build loaded: set ZENVORA_FORCE_WASM=1`);
   console.log(`WebAssembly build: ${build.file}`);
   const chains = Object.fromEntries(Object.keys(CASES).map((name) => [name, readCase(name)]));
   const merge = {
     ours: (texts) => SourceMap.mergeMaps(texts).toString(),
-    peer: (texts) => peerRemapping(texts.map((text) => JSON.parse(text)), () => null).toString(),
+    peer: (texts) =>
+      peerRemapping(
+        texts.map((text) => JSON.parse(text)),
+        () => null,
+      ).toString(),
   };
-  await table('mergeMaps(texts).toString() against remapping(texts.map(JSON.parse)).toString()', merge, chains);
+  await table(
+    'mergeMaps(texts).toString() against remapping(texts.map(JSON.parse)).toString()',
+    merge,
+    chains,
+  );
   const trees = { ...chains };
   for (const [name, make] of Object.entries(TREES)) trees[name] = make();
-  await table('zenvora-sourcemap/remapping against @jridgewell/remapping, the same call', {
-    ours: remapOver(ourRemapping),
-    peer: remapOver(peerRemapping),
-  }, trees);
+  await table(
+    'zenvora-sourcemap/remapping against @jridgewell/remapping, the same call',
+    {
+      ours: remapOver(ourRemapping),
+      peer: remapOver(peerRemapping),
+    },
+    trees,
+  );
 }
 
 module.exports = { compareWasm };

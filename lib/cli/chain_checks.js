@@ -30,7 +30,10 @@ function countSegments(mappings) {
 
 /** The last part of a path or URL, without query or fragment. */
 function lastName(name) {
-  return name.replace(/[?#].*$/, '').split(/[/\\]/).pop();
+  return name
+    .replace(/[?#].*$/, '')
+    .split(/[/\\]/)
+    .pop();
 }
 
 /** Whether `map`'s sources name the file that `next` maps, as a path or by its last name. */
@@ -39,9 +42,13 @@ function namesFileOf(map, next) {
   const file = next.json.file;
   if (!Array.isArray(sources) || typeof file !== 'string' || file === '') return true;
   const target = path.resolve(path.dirname(next.location), file);
-  const folder = path.resolve(path.dirname(map.location), typeof sourceRoot === 'string' ? sourceRoot : '');
+  const folder = path.resolve(
+    path.dirname(map.location),
+    typeof sourceRoot === 'string' ? sourceRoot : '',
+  );
   const names = (source) =>
-    typeof source === 'string' && (path.resolve(folder, source) === target || lastName(source) === lastName(file));
+    typeof source === 'string' &&
+    (path.resolve(folder, source) === target || lastName(source) === lastName(file));
   return sources.some(names);
 }
 

@@ -8,7 +8,11 @@ const { CliError, oneLine } = require('./errors');
 const { decodeDataUrl } = require('./data_url');
 const { STANDARD_INPUT, displayPath, readTextFile, parseMapJson } = require('./read_file');
 const { sourceSubject } = require('./local_files');
-const { findMapComment, isRelativeReference, resolveMapReference } = require('./source_mapping_url');
+const {
+  findMapComment,
+  isRelativeReference,
+  resolveMapReference,
+} = require('./source_mapping_url');
 
 function loadRemapping() {
   try {
@@ -26,7 +30,8 @@ function loadRemapping() {
 /** Each source's content as a map's JSON gives it (null where it has none), sections flattened. */
 function contentsOf(json) {
   if (json === null || typeof json !== 'object') return [];
-  if (Array.isArray(json.sections)) return json.sections.flatMap((section) => contentsOf(section?.map));
+  if (Array.isArray(json.sections))
+    return json.sections.flatMap((section) => contentsOf(section?.map));
   const sources = Array.isArray(json.sources) ? json.sources : [];
   const contents = Array.isArray(json.sourcesContent) ? json.sourcesContent : [];
   return sources.map((_, i) => (typeof contents[i] === 'string' ? contents[i] : null));
@@ -174,7 +179,9 @@ class TreeWalk {
       const shared = child.map.state === 'done';
       if (child.map.state === 'open') {
         const from = stack.findIndex((entry) => entry.node === child.map);
-        const chain = [...stack.slice(from).map((entry) => entry.file), child.file].map(displayPath);
+        const chain = [...stack.slice(from).map((entry) => entry.file), child.file].map(
+          displayPath,
+        );
         throw new CliError(
           `${displayPath(child.file)}: the chain of maps comes back to this file (${chain.join(' -> ')})`,
         );
@@ -196,7 +203,9 @@ class TreeWalk {
     });
     // A map child is its map's place in `order`; a leaf is [source, content, ignore].
     const children = order.map((node) =>
-      node.children.map((child) => (child.map !== undefined ? child.map.index : [child.name, child.content, undefined])),
+      node.children.map((child) =>
+        child.map !== undefined ? child.map.index : [child.name, child.content, undefined],
+      ),
     );
     let fields;
     try {
@@ -233,7 +242,9 @@ function startOf(startFile, files) {
   if (real !== undefined && !files.holds(real)) throw outsideRoot(`${label} lies`);
   const comment = findMapComment(text);
   if (comment === null) {
-    const hint = /^\s*\{/.test(text) ? ': it looks like a map, and maps are named without --follow' : '';
+    const hint = /^\s*\{/.test(text)
+      ? ': it looks like a map, and maps are named without --follow'
+      : '';
     throw new CliError(`${label} has no sourceMappingURL comment${hint}`);
   }
   const target = resolveMapReference(comment.url, file, label);
@@ -260,7 +271,11 @@ function startOf(startFile, files) {
  * map met as { file, label, depth, shared } in the order met, and the start file with its text
  * and comment.
  */
-function followTree(startFile, files, { outputDir, excludeContent = false, sourcesContent = false }) {
+function followTree(
+  startFile,
+  files,
+  { outputDir, excludeContent = false, sourcesContent = false },
+) {
   const remap = loadRemapping();
   const start = startOf(startFile, files);
   const walk = new TreeWalk(remap, files, { outputDir, sourcesContent });

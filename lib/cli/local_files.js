@@ -33,9 +33,12 @@ class LocalFiles {
     this.dir = path.resolve(rootDir);
     try {
       this.realDir = fs.realpathSync(this.dir);
-      if (!fs.statSync(this.realDir).isDirectory()) throw Object.assign(new Error(), { code: 'ENOTDIR' });
+      if (!fs.statSync(this.realDir).isDirectory())
+        throw Object.assign(new Error(), { code: 'ENOTDIR' });
     } catch (error) {
-      throw new CliError(`the root ${displayPath(this.dir)} is not a folder: ${describeFsError(error)}`);
+      throw new CliError(
+        `the root ${displayPath(this.dir)} is not a folder: ${describeFsError(error)}`,
+      );
     }
     this.warnings = warnings;
     // Each path looked at -> its real path or null: a source that many maps name is looked at once.
@@ -82,12 +85,18 @@ class LocalFiles {
       status = statOf(file);
     } catch (error) {
       const reason = describeFsError(error);
-      this.warnings.warn(`${subject}: cannot look at ${displayPath(file)}: ${reason}`, `stat ${file}`);
+      this.warnings.warn(
+        `${subject}: cannot look at ${displayPath(file)}: ${reason}`,
+        `stat ${file}`,
+      );
       return null;
     }
     if (status === undefined) {
       const hint = this.elsewhere(file, writtenAs);
-      this.warnings.warn(`${subject}: not found, looked for ${displayPath(file)}${hint}`, `missing ${file}`);
+      this.warnings.warn(
+        `${subject}: not found, looked for ${displayPath(file)}${hint}`,
+        `missing ${file}`,
+      );
       return null;
     }
     if (!status.isFile()) return null;
@@ -120,7 +129,10 @@ class LocalFiles {
   source(written, file, subject) {
     if (isRelativeReference(written)) return this.locate(file, subject, written);
     if (URL_SCHEME.test(written) && !/^file:/i.test(written)) return null;
-    this.warnings.warn(`${subject}: not read, absolute paths are not followed`, `refused ${written}`);
+    this.warnings.warn(
+      `${subject}: not read, absolute paths are not followed`,
+      `refused ${written}`,
+    );
     return null;
   }
 

@@ -19,7 +19,9 @@ const GENERATED_FILE = /\.(?:[cm]?[jt]sx?|css)$/i;
 /** A map named on the command line that is not JSON; a generated file gets a hint. */
 function notJson(file, label, text, error) {
   const generated = GENERATED_FILE.test(file) || findMapComment(text) !== null;
-  const hint = generated ? `; ${label} looks like a generated file: to follow its comment, use --follow ${label}` : '';
+  const hint = generated
+    ? `; ${label} looks like a generated file: to follow its comment, use --follow ${label}`
+    : '';
   return new CliError(`${label} is not valid JSON: ${oneLine(error.message)}${hint}`);
 }
 
@@ -46,7 +48,9 @@ function isStringLimit(error) {
   return (
     error.code === 'ERR_STRING_TOO_LONG' ||
     (error instanceof RangeError && /Invalid string length/.test(error.message)) ||
-    /Failed to convert native text into a JavaScript string|failed while making a string/.test(error.message)
+    /Failed to convert native text into a JavaScript string|failed while making a string/.test(
+      error.message,
+    )
   );
 }
 
@@ -73,7 +77,8 @@ function shapeOf(json, withMappings) {
 function composeChain(options, files, warnings) {
   const maps = readNamedMaps(options.maps);
   const firstStep = maps[maps.length - 1];
-  if (options.sourcesContent) firstStep.text = fillSourcesContent(firstStep, files) ?? firstStep.text;
+  if (options.sourcesContent)
+    firstStep.text = fillSourcesContent(firstStep, files) ?? firstStep.text;
   maps.forEach((map, i) => {
     map.json = shapeOf(map.json, i === 0);
   });
@@ -128,7 +133,9 @@ function composeFollowed(options, files) {
 function endOnClosedPipe(stream) {
   stream.on('error', (error) => {
     if (error.code !== 'EPIPE' && stream !== process.stderr) {
-      process.stderr.write(`zenvora-merge: cannot write to standard output: ${oneLine(error.message)}\n`);
+      process.stderr.write(
+        `zenvora-merge: cannot write to standard output: ${oneLine(error.message)}\n`,
+      );
     }
     process.exit(1);
   });
@@ -137,7 +144,9 @@ function endOnClosedPipe(stream) {
 /** The message of a failure and the exit status it ends with. */
 function report(error) {
   if (error.exitCode === undefined) {
-    const text = isStringLimit(error) ? `a text is longer than one JavaScript string can be: ${error.message}` : error.message;
+    const text = isStringLimit(error)
+      ? `a text is longer than one JavaScript string can be: ${error.message}`
+      : error.message;
     process.stderr.write(`zenvora-merge: ${oneLine(text)}\n`);
     return 1;
   }

@@ -19,18 +19,21 @@ const OPTIONS = {
 /** The first rule of the command line that `options` breaks, or null. */
 function misuse(options) {
   const { follow, maps } = options;
-  if (follow !== undefined && maps.length > 0) return 'give either MAP... or --follow FILE, not both';
+  if (follow !== undefined && maps.length > 0)
+    return 'give either MAP... or --follow FILE, not both';
   if (follow === undefined && maps.length === 0) {
     return 'no maps given: name the map files, or a generated file with --follow';
   }
-  if (maps.filter((map) => map === '-').length > 1) return 'standard input (-) can be read only once';
+  if (maps.filter((map) => map === '-').length > 1)
+    return 'standard input (-) can be read only once';
   if (options.excludeContent && options.sourcesContent) {
     return '--exclude-content and --sources-content contradict each other';
   }
   if (options.write && options.inline) return 'give either --write or --inline, not both';
   const rewrites = options.write ? '--write' : options.inline ? '--inline' : undefined;
   if (rewrites === undefined) return null;
-  if (follow === undefined) return `${rewrites} rewrites the generated file's comment: it needs --follow FILE`;
+  if (follow === undefined)
+    return `${rewrites} rewrites the generated file's comment: it needs --follow FILE`;
   if (options.url) return `${rewrites} writes the comment itself: leave out --url`;
   if (options.write && follow === '-') return '--write needs a generated file, not standard input';
   if (options.inline && options.output !== undefined) {

@@ -19,13 +19,18 @@ const FS_ERROR_TEXTS = {
 
 // Names longer than this are shortened in messages, their start and end kept.
 const LONGEST_NAME = 240;
+// What printable escapes.
+const CONTROL_CHARACTERS = /[\u0000-\u001f\u007f]/g; // eslint-disable-line no-control-regex
 
 /**
  * A name fit for a one-line message: control characters (a NUL, a line break) escaped, and a
  * very long name shortened in its middle.
  */
 function printable(name) {
-  const escaped = name.replace(/[\u0000-\u001f\u007f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, '0')}`);
+  const escaped = name.replace(
+    CONTROL_CHARACTERS,
+    (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, '0')}`,
+  );
   if (escaped.length <= LONGEST_NAME) return escaped;
   return `${escaped.slice(0, LONGEST_NAME - 60)}...(${escaped.length} characters)...${escaped.slice(-40)}`;
 }
@@ -34,7 +39,9 @@ function printable(name) {
 function displayPath(file) {
   if (file === STANDARD_INPUT) return 'standard input';
   const relative = path.relative(process.cwd(), file);
-  return printable(relative && !relative.startsWith('..') && !path.isAbsolute(relative) ? relative : file);
+  return printable(
+    relative && !relative.startsWith('..') && !path.isAbsolute(relative) ? relative : file,
+  );
 }
 
 function describeFsError(error) {
@@ -59,4 +66,11 @@ function parseMapJson(text, label) {
   }
 }
 
-module.exports = { STANDARD_INPUT, printable, displayPath, describeFsError, readTextFile, parseMapJson };
+module.exports = {
+  STANDARD_INPUT,
+  printable,
+  displayPath,
+  describeFsError,
+  readTextFile,
+  parseMapJson,
+};

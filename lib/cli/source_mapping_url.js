@@ -19,7 +19,13 @@ function findMapComment(text) {
     const line = text.slice(lineStart, end).replace(/\r$/, '');
     const block = BLOCK_COMMENT.exec(line);
     const match = LINE_COMMENT.exec(line) ?? block;
-    if (match) return { url: match[1], start: lineStart, end: lineStart + line.length, block: block !== null };
+    if (match)
+      return {
+        url: match[1],
+        start: lineStart,
+        end: lineStart + line.length,
+        block: block !== null,
+      };
     if (lineStart === 0) break;
     end = lineStart - 1;
   }
@@ -36,7 +42,9 @@ function findSourceMappingUrl(text) {
  * that points at the URL made of `urlParts`, in the same form (line or block comment).
  */
 function withMapComment(text, comment, urlParts) {
-  const [open, close] = comment.block ? ['/*# sourceMappingURL=', ' */'] : ['//# sourceMappingURL=', ''];
+  const [open, close] = comment.block
+    ? ['/*# sourceMappingURL=', ' */']
+    : ['//# sourceMappingURL=', ''];
   return [text.slice(0, comment.start), open, ...urlParts, close, text.slice(comment.end)];
 }
 

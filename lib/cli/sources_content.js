@@ -12,7 +12,8 @@ const { sourceSubject } = require('./local_files');
 function fillSourcesContent(map, files) {
   const { json } = map;
   if (!Array.isArray(json.sources)) return null;
-  const root = typeof json.sourceRoot === 'string' && json.sourceRoot !== '' ? `${json.sourceRoot}/` : '';
+  const root =
+    typeof json.sourceRoot === 'string' && json.sourceRoot !== '' ? `${json.sourceRoot}/` : '';
   const contents = Array.isArray(json.sourcesContent) ? json.sourcesContent.slice() : [];
   let filled = false;
   json.sources.forEach((source, i) => {

@@ -36,9 +36,14 @@ function describeTree(followed) {
   const lines = [`${summarizeTree(followed)}:`];
   steps.forEach(({ file, label, depth, shared }, i) => {
     bars.length = depth;
-    const indent = bars.slice(1).map((bar) => (bar ? '│  ' : '   ')).join('');
+    const indent = bars
+      .slice(1)
+      .map((bar) => (bar ? '│  ' : '   '))
+      .join('');
     const branch = depth === 0 ? '' : last[i] ? '└─ ' : '├─ ';
-    lines.push(`  ${indent}${branch}${displayPath(file)} <- ${label}${shared ? ' (shared, listed above)' : ''}`);
+    lines.push(
+      `  ${indent}${branch}${displayPath(file)} <- ${label}${shared ? ' (shared, listed above)' : ''}`,
+    );
     bars[depth] = !last[i];
   });
   return `${lines.join('\n')}\n`;

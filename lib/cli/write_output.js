@@ -23,7 +23,10 @@ function renderDocument(document, { url }) {
 
 /** The parts to write for a merged map: its JSON document or its data: URL. */
 function renderMergedMap(document, options) {
-  return renderDocument(options.excludeContent ? excludeSourcesContent(document) : document, options);
+  return renderDocument(
+    options.excludeContent ? excludeSourcesContent(document) : document,
+    options,
+  );
 }
 
 /** Each part as strings no longer than a piece of base64 each. */

@@ -82,8 +82,16 @@ function decodedLines([fields, segmentsPerLine]) {
       // Array literals of the three sizes, not a copy of a subarray: a view and a copy per
       // segment cost more than the segment.
       if (count === 1) segments[i] = [fields[at + 1]];
-      else if (count === 4) segments[i] = [fields[at + 1], fields[at + 2], fields[at + 3], fields[at + 4]];
-      else if (count === 5) segments[i] = [fields[at + 1], fields[at + 2], fields[at + 3], fields[at + 4], fields[at + 5]];
+      else if (count === 4)
+        segments[i] = [fields[at + 1], fields[at + 2], fields[at + 3], fields[at + 4]];
+      else if (count === 5)
+        segments[i] = [
+          fields[at + 1],
+          fields[at + 2],
+          fields[at + 3],
+          fields[at + 4],
+          fields[at + 5],
+        ];
       else segments[i] = Array.from(fields.subarray(at + 1, at + 1 + count));
       at += 1 + count;
     }
@@ -158,7 +166,11 @@ class TreeWalk {
       const loaded = this.loader(ctx.source, ctx);
       const { source, content, ignore } = ctx;
       if (!loaded) {
-        frame.slots.push([leafText(source), leafContent(content), ignore === undefined ? undefined : !!ignore]);
+        frame.slots.push([
+          leafText(source),
+          leafContent(content),
+          ignore === undefined ? undefined : !!ignore,
+        ]);
         continue;
       }
       if (path.some((above) => above.importer === source && above.loaded === loaded)) {
@@ -167,7 +179,9 @@ class TreeWalk {
         );
       }
       if (depth >= MAX_DEPTH) {
-        throw new Error(`the tree of maps is deeper than ${MAX_DEPTH} maps: ${chain(path, source)}`);
+        throw new Error(
+          `the tree of maps is deeper than ${MAX_DEPTH} maps: ${chain(path, source)}`,
+        );
       }
       const label = `the map loaded for ${JSON.stringify(source)} (a source of ${frame.importer ? JSON.stringify(frame.importer) : 'the input map'})`;
       const child = this.read(loaded, source, label);
@@ -182,8 +196,15 @@ const MAX_DEPTH = 1000;
 
 /** The chain of importers down to `source`, shortened in the middle when long. */
 function chain(path, source) {
-  const names = ['the input map', ...path.slice(1).map((frame) => JSON.stringify(frame.importer)), JSON.stringify(source)];
-  const shown = names.length > 12 ? [...names.slice(0, 5), `… ${names.length - 10} more …`, ...names.slice(-5)] : names;
+  const names = [
+    'the input map',
+    ...path.slice(1).map((frame) => JSON.stringify(frame.importer)),
+    JSON.stringify(source),
+  ];
+  const shown =
+    names.length > 12
+      ? [...names.slice(0, 5), `… ${names.length - 10} more …`, ...names.slice(-5)]
+      : names;
   return shown.join(' → ');
 }
 
@@ -248,7 +269,12 @@ function walkAndTrace(walk, inputs, opts) {
   }
   walk.descend(last, '', 0);
   try {
-    return native.trace(walk.documents, walk.children, !!opts.excludeContent, !!opts.decodedMappings);
+    return native.trace(
+      walk.documents,
+      walk.children,
+      !!opts.excludeContent,
+      !!opts.decodedMappings,
+    );
   } catch (error) {
     if (error.mapIndex === undefined) throw error;
     throw namedError(walk.labels[error.mapIndex], error);

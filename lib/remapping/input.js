@@ -11,7 +11,8 @@
  * them again (undefined for every other input, whose sources are resolved by the walk).
  */
 function mapInput(map) {
-  if (typeof map === 'string') return { text: map, contents: undefined, mappings: undefined, resolvedSources: undefined };
+  if (typeof map === 'string')
+    return { text: map, contents: undefined, mappings: undefined, resolvedSources: undefined };
   if (map === null || typeof map !== 'object') {
     throw new Error('not a source map: give an object or a JSON string');
   }
@@ -46,7 +47,10 @@ function objectText(map, mappings) {
       return { text: JSON.stringify(fields), ...apart };
     }
   }
-  const text = encoded !== null ? JSON.stringify({ ...map, mappings: encoded.toString('latin1') }) : JSON.stringify(map);
+  const text =
+    encoded !== null
+      ? JSON.stringify({ ...map, mappings: encoded.toString('latin1') })
+      : JSON.stringify(map);
   return { text, contents: undefined, mappings: undefined };
 }
 
@@ -147,7 +151,10 @@ function traceMapInput(map) {
   // the reverse. Either field holds the whole mappings, already sorted as the TraceMap traces
   // them; the text is handed over as it is, so that it is not decoded here.
   const mappings = typeof map._encoded === 'string' ? map._encoded : map._decoded;
-  if (!Array.isArray(map.resolvedSources) || (typeof mappings !== 'string' && !Array.isArray(mappings))) {
+  if (
+    !Array.isArray(map.resolvedSources) ||
+    (typeof mappings !== 'string' && !Array.isArray(mappings))
+  ) {
     throw new Error('not a source map: a TraceMap without resolvedSources or mappings');
   }
   const fields = {

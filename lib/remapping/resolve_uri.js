@@ -4,7 +4,8 @@
 // scheme, host and query kept), or as relative and absolute paths when no scheme is present.
 
 const SCHEME = /^[\w+.-]+:\/\//;
-const URL_PARTS = /^([\w+.-]+:)\/\/([^@/#?]*@)?(\[[^\]]+\]|[^:/#?]*)(:\d+)?(\/[^#?]*)?(\?[^#]*)?(#.*)?/;
+const URL_PARTS =
+  /^([\w+.-]+:)\/\/([^@/#?]*@)?(\[[^\]]+\]|[^:/#?]*)(:\d+)?(\/[^#?]*)?(\?[^#]*)?(#.*)?/;
 const FILE_URL_PARTS = /^file:(?:\/\/((?![a-z]:)[^/#?]*)?)?(\/?[^#?]*)(\?[^#]*)?(#.*)?/i;
 
 // Kinds of reference, from least to most complete; resolving keeps the more complete kind.

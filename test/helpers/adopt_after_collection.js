@@ -9,7 +9,9 @@ const { minified, bundle, texts } = require('./maps.js');
 
 const count = 8;
 let collected = 0;
-const registry = new FinalizationRegistry(() => { collected += 1; });
+const registry = new FinalizationRegistry(() => {
+  collected += 1;
+});
 
 function takeExternals(earlyCopies) {
   const externals = [];

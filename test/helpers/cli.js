@@ -59,4 +59,14 @@ function readExample(name) {
   return fs.readFileSync(path.join(examples, name), 'utf8');
 }
 
-module.exports = { root, bin, examples, runTool, makeFolder, writeTree, mapText, generated, readExample };
+module.exports = {
+  root,
+  bin,
+  examples,
+  runTool,
+  makeFolder,
+  writeTree,
+  mapText,
+  generated,
+  readExample,
+};

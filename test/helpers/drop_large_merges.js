@@ -30,7 +30,9 @@ async function main() {
     peak = Math.max(peak, process.memoryUsage.rss());
   }
   const textMiB = text.length / MiB;
-  process.stdout.write(`${JSON.stringify({ textMiB, firstMiB: first / MiB, peakMiB: peak / MiB })}\n`);
+  process.stdout.write(
+    `${JSON.stringify({ textMiB, firstMiB: first / MiB, peakMiB: peak / MiB })}\n`,
+  );
 }
 
 main();

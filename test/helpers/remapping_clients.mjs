@@ -19,8 +19,10 @@ function remappingOf(client, remapping = '@jridgewell/remapping') {
 const ampRemapping = require('ampproject-client');
 
 const files = {
-  'src/greet.js': 'export function greet(name) {\n  const greeting = `Hello, ${name}!`;\n  return greeting;\n}\n',
-  'src/count.js': 'let total = 0;\nexport const count = (step = 1) => {\n  total += step;\n  return total;\n};\n',
+  'src/greet.js':
+    'export function greet(name) {\n  const greeting = `Hello, ${name}!`;\n  return greeting;\n}\n',
+  'src/count.js':
+    'let total = 0;\nexport const count = (step = 1) => {\n  total += step;\n  return total;\n};\n',
 };
 const renamePlugin = () => ({
   visitor: {
@@ -35,13 +37,19 @@ const overridePlugin = (decoded) => () => ({
   generatorOverride(ast, opts, code, generate) {
     const { inputSourceMap, ...rest } = opts;
     const result = generate(ast, rest, code);
-    return decoded ? { code: result.code, map: result.map, decodedMap: result.decodedMap } : { code: result.code, map: result.map };
+    return decoded
+      ? { code: result.code, map: result.map, decodedMap: result.decodedMap }
+      : { code: result.code, map: result.map };
   },
 });
 const options = { babelrc: false, configFile: false, sourceMaps: true, cwd: process.cwd() };
 const babelMaps = [];
 for (const [file, source] of Object.entries(files)) {
-  const first = babel.transformSync(source, { ...options, filename: file, plugins: [renamePlugin] });
+  const first = babel.transformSync(source, {
+    ...options,
+    filename: file,
+    plugins: [renamePlugin],
+  });
   for (const decoded of [true, false]) {
     const second = babel.transformSync(first.code, {
       ...options,
@@ -67,12 +75,23 @@ const component = `<script>\n  let name = 'world';\n  let clicks = $state(0);\n<
 const preprocessed = await preprocess(
   component,
   [
-    { markup: ({ content }) => ({ code: `<!-- banner -->\n${content}`, map: lineMap(content, 1) }) },
-    { script: ({ content }) => ({ code: content.replace("'world'", "'svelte'"), map: lineMap(content, 0) }) },
+    {
+      markup: ({ content }) => ({ code: `<!-- banner -->\n${content}`, map: lineMap(content, 1) }),
+    },
+    {
+      script: ({ content }) => ({
+        code: content.replace("'world'", "'svelte'"),
+        map: lineMap(content, 0),
+      }),
+    },
   ],
   { filename: 'App.svelte' },
 );
-const compiled = compile(preprocessed.code, { filename: 'App.svelte', sourcemap: preprocessed.map, css: 'external' });
+const compiled = compile(preprocessed.code, {
+  filename: 'App.svelte',
+  sourcemap: preprocessed.map,
+  css: 'external',
+});
 
 process.stdout.write(
   JSON.stringify({
@@ -84,6 +103,8 @@ process.stdout.write(
     babel: babelMaps,
     svelte: [preprocessed.map, compiled.js.map, compiled.css.map],
     // As @angular/build's esbuild i18n inliner composes its two maps.
-    ampproject: babelMaps.map((map, i) => ampRemapping([compiled.js.map, map], () => null, i % 2 === 0)),
+    ampproject: babelMaps.map((map, i) =>
+      ampRemapping([compiled.js.map, map], () => null, i % 2 === 0),
+    ),
   }),
 );

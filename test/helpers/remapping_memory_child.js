@@ -21,7 +21,9 @@ const text = JSON.stringify({
 });
 
 function status(field) {
-  const match = new RegExp(`${field}:\\s*(\\d+) kB`).exec(fs.readFileSync('/proc/self/status', 'utf8'));
+  const match = new RegExp(`${field}:\\s*(\\d+) kB`).exec(
+    fs.readFileSync('/proc/self/status', 'utf8'),
+  );
   return Number(match[1]) / 1024;
 }
 
@@ -36,7 +38,9 @@ async function main() {
       if (mode === 'drop') return remapping(text, () => null).toString();
       try {
         remapping(text, thrower);
-      } catch {}
+      } catch {
+        // The failed walk is the case measured: what it read must be released.
+      }
     };
     once();
     await turn();
@@ -53,14 +57,25 @@ async function main() {
     native.read(text);
     const before = status('VmSize');
     const kept = Array.from({ length: 5 }, () => native.read(text));
-    return { textMiB: text.length / MiB, perDocumentMiB: (status('VmSize') - before) / kept.length };
+    return {
+      textMiB: text.length / MiB,
+      perDocumentMiB: (status('VmSize') - before) / kept.length,
+    };
   }
   if (mode === 'offset') {
-    const section = { offset: { line: 2 ** 26, column: 0 }, map: { version: 3, sources: ['a.js'], names: [], mappings: 'AAAA' } };
+    const section = {
+      offset: { line: 2 ** 26, column: 0 },
+      map: { version: 3, sources: ['a.js'], names: [], mappings: 'AAAA' },
+    };
     const { mappings } = remapping(JSON.stringify({ version: 3, sections: [section] }), () => null);
     return { mappingsLength: mappings.length, peakMiB: status('VmHWM') };
   }
-  const small = JSON.stringify({ version: 3, sources: ['a.js'], names: [], mappings: `AAAA${';AAAA'.repeat(100_000)}` });
+  const small = JSON.stringify({
+    version: 3,
+    sources: ['a.js'],
+    names: [],
+    mappings: `AAAA${';AAAA'.repeat(100_000)}`,
+  });
   let message = 'no error';
   try {
     remapping(small, () => small);

@@ -31,7 +31,11 @@ function hasSections(map) {
 function remapBoth({ input, files = {}, onCall, options }) {
   const ourCalls = [];
   const theirCalls = [];
-  const ours = remapping(structuredClone(input), makeLoader(files, ourCalls, onCall, false), options);
+  const ours = remapping(
+    structuredClone(input),
+    makeLoader(files, ourCalls, onCall, false),
+    options,
+  );
   // The peer reads an index map only in its flattened form, at the root as below.
   const peerInput = Array.isArray(input)
     ? structuredClone(input)

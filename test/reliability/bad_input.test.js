@@ -81,7 +81,7 @@ const rows = [
   ['a number element', () => [valid, valid, 7], NOT_A_STRING],
   ['a null element', () => [null], NOT_A_STRING],
   ['an object element', () => [{ mappings: 'AAAA' }], NOT_A_STRING],
-  ['a hole in a sparse array', () => [valid, , valid], NOT_A_STRING],
+  ['a hole in a sparse array', () => [valid, , valid], NOT_A_STRING], // eslint-disable-line no-sparse-arrays
   ['a symbol element', () => [Symbol('map')], NOT_A_STRING],
   ['a String object element', () => [new String(valid)], NOT_A_STRING],
 
@@ -121,20 +121,12 @@ const rows = [
     () => ['[]'],
     fault('invalid length 0, expected struct VlqMap with 6 elements'),
   ],
-  [
-    'an array of seven',
-    () => ['["",null,null,null,null,null,null]'],
-    fault('trailing characters'),
-  ],
+  ['an array of seven', () => ['["",null,null,null,null,null,null]'], fault('trailing characters')],
 
   // Wrong fields.
   ['missing mappings', () => ['{"sources":[]}'], fault('missing field `mappings`')],
   ['capitalised mappings', () => ['{"Mappings":""}'], fault('missing field `mappings`')],
-  [
-    'mappings twice',
-    () => ['{"mappings":"","mappings":""}'],
-    fault('duplicate field `mappings`'),
-  ],
+  ['mappings twice', () => ['{"mappings":"","mappings":""}'], fault('duplicate field `mappings`')],
   [
     'lineOffset twice',
     () => ['{"mappings":"","lineOffset":null,"lineOffset":3}'],

@@ -13,24 +13,32 @@ const { notInWasm } = require('../helpers/build.js');
 const script = path.join(__dirname, '..', 'helpers', 'drop_large_merges.js');
 const ALLOWANCE_MIB = 512 + Number(process.env.ZV_RELIABILITY_RSS_ALLOWANCE_MIB ?? 0);
 
-test('large results dropped in a loop are collected as their native memory grows', { skip: notInWasm.rss }, () => {
-  for (const mode of ['merge', 'copy']) {
-    const child = spawnSync(process.execPath, [script, mode], { encoding: 'utf8' });
-    assert.equal(child.signal, null, child.stderr);
-    assert.equal(child.status, 0, child.stderr);
-    const { firstMiB, peakMiB } = JSON.parse(child.stdout);
-    const growth = peakMiB - firstMiB;
-    assert.ok(growth < ALLOWANCE_MIB, `${mode}: RSS grew by ${growth.toFixed(0)} MiB`);
-  }
-});
+test(
+  'large results dropped in a loop are collected as their native memory grows',
+  { skip: notInWasm.rss },
+  () => {
+    for (const mode of ['merge', 'copy']) {
+      const child = spawnSync(process.execPath, [script, mode], { encoding: 'utf8' });
+      assert.equal(child.signal, null, child.stderr);
+      assert.equal(child.status, 0, child.stderr);
+      const { firstMiB, peakMiB } = JSON.parse(child.stdout);
+      const growth = peakMiB - firstMiB;
+      assert.ok(growth < ALLOWANCE_MIB, `${mode}: RSS grew by ${growth.toFixed(0)} MiB`);
+    }
+  },
+);
 
 test('a loop that never yields keeps only the encoded form of each result it wrote', () => {
   // Every dropped result stays until the loop ends. The decoded entries of its map take four
   // times the size of the mappings text; once its document is written it keeps only that text.
   const rounds = 24;
-  const child = spawnSync(process.execPath, [script, 'toString', String(rounds), '2000', 'no-yield'], {
-    encoding: 'utf8',
-  });
+  const child = spawnSync(
+    process.execPath,
+    [script, 'toString', String(rounds), '2000', 'no-yield'],
+    {
+      encoding: 'utf8',
+    },
+  );
   assert.equal(child.signal, null, child.stderr);
   assert.equal(child.status, 0, child.stderr);
   const { textMiB, firstMiB, peakMiB } = JSON.parse(child.stdout);

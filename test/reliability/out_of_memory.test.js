@@ -30,7 +30,10 @@ function skipReason() {
 function runChild(args, limitKib) {
   const command = limitKib ? `ulimit -v ${limitKib} && exec "$0" "$@"` : 'exec "$0" "$@"';
   const env = wasm ? { ...process.env, ZENVORA_WASM_MAXIMUM_MIB: '512' } : process.env;
-  return spawnSync('sh', ['-c', command, process.execPath, child, ...args], { encoding: 'utf8', env });
+  return spawnSync('sh', ['-c', command, process.execPath, child, ...args], {
+    encoding: 'utf8',
+    env,
+  });
 }
 
 /** The address-space limit for the runs: what a child uses after start-up, plus the headroom. */
@@ -89,6 +92,10 @@ test('running out of memory in the remapping entry throws, and the process carri
       { code: 'GenericFailure', message: '[Zenvora-SourceMap] Out of memory' },
       name,
     );
-    assert.equal(outcome.after, '{"version":3,"mappings":"AAAA","names":[],"ignoreList":[],"sources":["small.js"],"sourcesContent":[null]}', name);
+    assert.equal(
+      outcome.after,
+      '{"version":3,"mappings":"AAAA","names":[],"ignoreList":[],"sources":["small.js"],"sourcesContent":[null]}',
+      name,
+    );
   }
 });

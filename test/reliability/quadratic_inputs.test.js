@@ -21,7 +21,9 @@ function timed(work) {
 
 test('80,000 names that collide under the standard library hash are merged in linear time', () => {
   const names = collidingNames(80_000);
-  const sample = new Set(names.slice(0, 500).map((name) => libstdcxxHash(Buffer.from(name, 'latin1'))));
+  const sample = new Set(
+    names.slice(0, 500).map((name) => libstdcxxHash(Buffer.from(name, 'latin1'))),
+  );
   assert.equal(sample.size, 1, 'the generator gives names of one old hash value');
   // Repeats of earlier names must still find the first of them, and a mapping that uses a
   // repeat's index must point at that first entry.
@@ -51,7 +53,11 @@ function mergedLinkByLink(chain) {
 test('a chain whose links meet and part gives what merging it link by link gives', () => {
   for (const shareEvery of [0, 3, 7]) {
     const chain = ownSourceChain(300, shareEvery);
-    assert.equal(SourceMap.mergeMaps(chain).toString(), mergedLinkByLink(chain), `every ${shareEvery}`);
+    assert.equal(
+      SourceMap.mergeMaps(chain).toString(),
+      mergedLinkByLink(chain),
+      `every ${shareEvery}`,
+    );
   }
 });
 
@@ -69,7 +75,10 @@ test('a chain of 20,000 links that each name their own source is merged in linea
     document.sourcesContent,
     Array.from({ length: steps }, (_, i) => (i % 4 === 1 ? '' : `// link ${i}`)),
   );
-  assert.deepEqual(document.names, Array.from({ length: 50 }, (_, i) => `n${i}`));
+  assert.deepEqual(
+    document.names,
+    Array.from({ length: 50 }, (_, i) => `n${i}`),
+  );
   const last = steps - 1;
   assert.equal(document.mappings, `A${vlq(last)}AA${vlq(last % 50)},EAAEA;AACA`);
   assert.ok(ms < 5 * SECONDS, `took ${ms.toFixed(0)} ms`);

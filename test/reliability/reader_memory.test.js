@@ -12,8 +12,14 @@ const { notInWasm } = require('../helpers/build.js');
 
 const ALLOWANCE_MIB = Math.max(160, Number(process.env.ZV_RELIABILITY_RSS_ALLOWANCE_MIB ?? 0));
 
-test('reading large texts leaves no pool thread holding memory sized to them', { skip: notInWasm.rss }, () => {
-  const child = path.join(__dirname, '..', 'helpers', 'large_texts_rss.js');
-  const { start, end } = JSON.parse(execFileSync(process.execPath, [child], { encoding: 'utf8' }));
-  assert.ok(end - start < ALLOWANCE_MIB, `RSS grew from ${start} MiB to ${end} MiB`);
-});
+test(
+  'reading large texts leaves no pool thread holding memory sized to them',
+  { skip: notInWasm.rss },
+  () => {
+    const child = path.join(__dirname, '..', 'helpers', 'large_texts_rss.js');
+    const { start, end } = JSON.parse(
+      execFileSync(process.execPath, [child], { encoding: 'utf8' }),
+    );
+    assert.ok(end - start < ALLOWANCE_MIB, `RSS grew from ${start} MiB to ${end} MiB`);
+  },
+);

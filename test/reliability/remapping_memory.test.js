@@ -24,58 +24,77 @@ function runChild(...args) {
   return JSON.parse(run.stdout);
 }
 
-const map = (mappings, sources = ['a.js']) => JSON.stringify({ version: 3, sources, names: [], mappings });
+const map = (mappings, sources = ['a.js']) =>
+  JSON.stringify({ version: 3, sources, names: [], mappings });
 const large = map(`AAAA${',CAAC'.repeat(200_000)}`);
 
-test('V8 counts each document from read until it is released, once', { skip: notInWasm.externalMemory }, (t) => {
-  if (externalMemory() === null) return t.skip('no C compiler for the probe module');
-  const start = externalMemory();
-  const documents = [native.read(large)[0], native.read(large)[0]];
-  const counted = externalMemory() - start;
-  // The tape and the unescaped strings: about the text, far from the parser's reservation.
-  assert.ok(counted >= large.length && counted < 4 * large.length, `counted ${counted} bytes`);
-  native.release(documents);
-  assert.equal(externalMemory(), start, 'after release');
-  native.release(documents);
-  assert.equal(externalMemory(), start, 'after a second release');
-  assert.throws(() => native.read('{"mappings":'), /not valid JSON/);
-  assert.equal(externalMemory(), start, 'after a text that is no JSON');
-});
+test(
+  'V8 counts each document from read until it is released, once',
+  { skip: notInWasm.externalMemory },
+  (t) => {
+    if (externalMemory() === null) return t.skip('no C compiler for the probe module');
+    const start = externalMemory();
+    const documents = [native.read(large)[0], native.read(large)[0]];
+    const counted = externalMemory() - start;
+    // The tape and the unescaped strings: about the text, far from the parser's reservation.
+    assert.ok(counted >= large.length && counted < 4 * large.length, `counted ${counted} bytes`);
+    native.release(documents);
+    assert.equal(externalMemory(), start, 'after release');
+    native.release(documents);
+    assert.equal(externalMemory(), start, 'after a second release');
+    assert.throws(() => native.read('{"mappings":'), /not valid JSON/);
+    assert.equal(externalMemory(), start, 'after a text that is no JSON');
+  },
+);
 
-test('a remapping call leaves only its live result counted, whether its walk fails or not', { skip: notInWasm.externalMemory }, (t) => {
-  if (externalMemory() === null) return t.skip('no C compiler for the probe module');
-  const start = externalMemory();
-  const tree = (file) => (file === 'a.js' ? map(`AAAA${';AACA'.repeat(1000)}`, ['b.js']) : null);
-  const results = Array.from({ length: 5 }, () => remapping(large, tree));
-  const live = externalMemory() - start;
-  assert.ok(live > 0, `five live results count ${live} bytes`);
-  const failures = [
-    () => {
-      throw new Error('the loader failed');
-    },
-    (file) => (file === 'a.js' ? map('AAAA', ['b.js']) : '{"mappings":'),
-    (file) => (file === 'a.js' ? map('AAAA;ACAA', ['b.js']) : null),
-  ];
-  for (const loader of failures) {
-    for (let i = 0; i < 5; i += 1) assert.throws(() => remapping(large, loader));
-    assert.equal(externalMemory() - start, live, String(loader));
-  }
-  assert.equal(results.length, 5);
-});
+test(
+  'a remapping call leaves only its live result counted, whether its walk fails or not',
+  { skip: notInWasm.externalMemory },
+  (t) => {
+    if (externalMemory() === null) return t.skip('no C compiler for the probe module');
+    const start = externalMemory();
+    const tree = (file) => (file === 'a.js' ? map(`AAAA${';AACA'.repeat(1000)}`, ['b.js']) : null);
+    const results = Array.from({ length: 5 }, () => remapping(large, tree));
+    const live = externalMemory() - start;
+    assert.ok(live > 0, `five live results count ${live} bytes`);
+    const failures = [
+      () => {
+        throw new Error('the loader failed');
+      },
+      (file) => (file === 'a.js' ? map('AAAA', ['b.js']) : '{"mappings":'),
+      (file) => (file === 'a.js' ? map('AAAA;ACAA', ['b.js']) : null),
+    ];
+    for (const loader of failures) {
+      for (let i = 0; i < 5; i += 1) assert.throws(() => remapping(large, loader));
+      assert.equal(externalMemory() - start, live, String(loader));
+    }
+    assert.equal(results.length, 5);
+  },
+);
 
 // Without the accounting RSS grows by about 25 MiB a round, past 2 GiB over the 100 rounds; with
 // it, it levels off a few hundred MiB above the first round, wherever the collector runs.
 test('dropped results are collected: RSS stays bounded over many calls', () => {
   const drop = runChild('drop', '100');
-  assert.ok(drop.peakMiB - drop.firstMiB < 1000 + ALLOWANCE_MIB, `RSS ${drop.firstMiB.toFixed(0)} -> ${drop.peakMiB.toFixed(0)} MiB`);
+  assert.ok(
+    drop.peakMiB - drop.firstMiB < 1000 + ALLOWANCE_MIB,
+    `RSS ${drop.firstMiB.toFixed(0)} -> ${drop.peakMiB.toFixed(0)} MiB`,
+  );
   const thrown = runChild('throw', '40');
-  assert.ok(thrown.peakMiB - thrown.firstMiB < 150 + ALLOWANCE_MIB, `RSS ${thrown.firstMiB.toFixed(0)} -> ${thrown.peakMiB.toFixed(0)} MiB`);
+  assert.ok(
+    thrown.peakMiB - thrown.firstMiB < 150 + ALLOWANCE_MIB,
+    `RSS ${thrown.firstMiB.toFixed(0)} -> ${thrown.peakMiB.toFixed(0)} MiB`,
+  );
 });
 
 test('a live document holds about its text, not the parser it was read with', (t) => {
-  if (underAsan()) return t.skip('AddressSanitizer maps address space of its own around each block');
+  if (underAsan())
+    return t.skip('AddressSanitizer maps address space of its own around each block');
   const { textMiB, perDocumentMiB } = runChild('address');
-  assert.ok(perDocumentMiB < 3 * textMiB, `${perDocumentMiB.toFixed(0)} MiB per ${textMiB.toFixed(0)} MiB text`);
+  assert.ok(
+    perDocumentMiB < 3 * textMiB,
+    `${perDocumentMiB.toFixed(0)} MiB per ${textMiB.toFixed(0)} MiB text`,
+  );
 });
 
 test('a loader that gives the input map again fails at once, with the chain, in little memory', () => {

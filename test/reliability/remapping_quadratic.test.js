@@ -40,13 +40,18 @@ function growth(make) {
 
 test('65,536 names or sources that collide under the standard library hash take linear time', () => {
   const names = collidingNames(65_536);
-  const sample = new Set(names.slice(0, 500).map((name) => libstdcxxHash(Buffer.from(name, 'latin1'))));
+  const sample = new Set(
+    names.slice(0, 500).map((name) => libstdcxxHash(Buffer.from(name, 'latin1'))),
+  );
   assert.equal(sample.size, 1, 'the generator gives names of one old hash value');
   // Sources are resolved as paths first, which joins a few of them; the peer says which. A
   // leaf's source is read up to a NUL character, so those are left out.
   const sources = names.filter((name) => !name.includes('\0'));
   const cases = [
-    ['names', { sources: ['flood.js'], names, mappings: `AAAAA${',CAAAC'.repeat(names.length - 1)}` }],
+    [
+      'names',
+      { sources: ['flood.js'], names, mappings: `AAAAA${',CAAAC'.repeat(names.length - 1)}` },
+    ],
     ['sources', { sources, names: [], mappings: `AAAA${',CCAA'.repeat(sources.length - 1)}` }],
   ];
   for (const [name, input] of cases) {
@@ -79,7 +84,12 @@ test('an index map is read in time linear in its sections', () => {
 });
 
 test('a tree of many maps under a root of many lines is traced in time linear in both', () => {
-  const child = JSON.stringify({ version: 3, sources: ['original.js'], names: [], mappings: 'AAAA' });
+  const child = JSON.stringify({
+    version: 3,
+    sources: ['original.js'],
+    names: [],
+    mappings: 'AAAA',
+  });
   const loader = (file) => (file.startsWith('s') ? child : null);
   // Every source of the root has a map, and each one's lines come in a run of five.
   const tree = (scale) => {

@@ -53,12 +53,20 @@ test('decoded lines that are not well formed are left to the native reader', () 
     ['a source index past the sources', [[[0, 1, 0, 0]]]],
     ['a name index past the names', [[[0, 0, 0, 0, 2]]]],
   ];
-  for (const [name, lines] of cases) assert.equal(encodeDecoded(lines, ['a.js'], ['n', 'm']), null, name);
+  for (const [name, lines] of cases)
+    assert.equal(encodeDecoded(lines, ['a.js'], ['n', 'm']), null, name);
   assert.equal(encodeDecoded([[[0]]], undefined, []), null, 'no sources list');
 });
 
 test('decoded maps at the root and from the loader give the peer results, with faults named as before', () => {
-  const decoded = (sources, lines, extra) => ({ version: 3, sources, names: ['n'], mappings: lines, ...extra });
+  const decoded = (sources, lines, extra) => ({
+    version: 3,
+    sources,
+    names: ['n'],
+    mappings: lines,
+    ...extra,
+  });
+  // prettier-ignore
   remapBoth({
     input: decoded(['a.js', 'b.js'], [[[0, 0, 0, 0, 0], [5, 1, 2, 3]], [], [[2], [7, 0, 1, 0], [4, 1, 0, 9]]]),
     files: {

@@ -13,6 +13,7 @@ function map(sources, lines, extra = {}) {
 }
 
 // Three TypeScript files compiled one by one, bundled, then minified.
+// prettier-ignore
 const tsFiles = {
   'src/a.js': map(['a.ts'], [[[0, 0, 0, 0]], [[0, 0, 1, 2], [4, 0, 1, 6, 0]]], {
     names: ['alpha'],
@@ -21,11 +22,13 @@ const tsFiles = {
   'src/b.js': map(['b.ts'], [[[0, 0, 0, 0], [7, 0, 0, 9]], [[2, 0, 3, 0]]], { sourcesContent: ['// b.ts'] }),
   'src/c.js': map(['c.ts'], [[[0, 0, 4, 4, 0]]], { names: ['gamma'], sourcesContent: ['// c.ts'] }),
 };
+// prettier-ignore
 const bundle = map(
   ['a.js', 'b.js', 'c.js'],
   [[[0, 0, 0, 0], [10, 0, 1, 4]], [[0, 1, 0, 0], [3, 1, 0, 8], [9, 1, 1, 2]], [], [[0, 2, 0, 0]]],
   { file: 'bundle.js', sourceRoot: 'src' },
 );
+// prettier-ignore
 const minified = map(
   ['bundle.js'],
   [[[0, 0, 0, 0, 0], [5, 0, 0, 12], [9, 0, 1, 0], [14, 0, 1, 5, 1], [20, 0, 1, 9], [24, 0, 3, 0], [30]]],
@@ -33,6 +36,7 @@ const minified = map(
 );
 const bundleFiles = { 'bundle.js': bundle, ...tsFiles };
 
+// prettier-ignore
 const cases = [
   {
     name: 'one source with its own map',
@@ -174,6 +178,7 @@ for (const c of cases) test(c.name, () => remapBoth(c));
 
 test('index maps with sections, at the root and below, flattened', () => {
   const section = (line, column, m) => ({ offset: { line, column }, map: m });
+  // prettier-ignore
   const indexMap = {
     version: 3,
     file: 'all.js',
@@ -186,12 +191,14 @@ test('index maps with sections, at the root and below, flattened', () => {
       }),
     ],
   };
+  // prettier-ignore
   const files = {
     'one/a.js': map(['a.ts'], [[[0, 0, 0, 0], [5, 0, 0, 7]], [[0, 0, 4, 4]]]),
     'b2.js': map(['b2.ts'], [[[0, 0, 0, 0]], [[0, 0, 1, 0]]]),
     'b.js': JSON.stringify(indexMap),
   };
   remapBoth({ input: indexMap, files });
+  // prettier-ignore
   remapBoth({ input: map(['b.js'], [[[0, 0, 0, 0], [2, 0, 0, 23], [4, 0, 3, 2]]]), files });
 });
 
@@ -206,15 +213,20 @@ test('index maps whose sections lie far apart or go back, flattened', () => {
     [3, 3, 200_000, 200_001],
   ];
   for (const offsets of layouts) {
+    // prettier-ignore
     const indexMap = {
       version: 3,
       sections: offsets.map((line, i) =>
         section(line, i, leaf(`s${i}.js`, [[[0, 0, 0, 0], [4, 0, 0, 4]], [], [[1, 0, 2, 0]]])),
       ),
     };
-    const files = { 's1.js': leaf('s1.ts', [[[0, 0, 7, 0]], [], [[0, 0, 9, 9]]]), 'x.js': indexMap };
+    const files = {
+      's1.js': leaf('s1.ts', [[[0, 0, 7, 0]], [], [[0, 0, 9, 9]]]),
+      'x.js': indexMap,
+    };
     for (const options of [undefined, { decodedMappings: true }]) {
       remapBoth({ input: indexMap, files, options });
+      // prettier-ignore
       remapBoth({ input: map(['x.js'], [[[0, 0, 0, 0]], [[0, 0, 2, 1]], [[0, 0, 1000, 0], [1, 0, 200_000, 4]]]), files, options });
     }
   }
@@ -222,7 +234,13 @@ test('index maps whose sections lie far apart or go back, flattened', () => {
   const nested = {
     version: 3,
     sections: [
-      section(10, 0, { version: 3, sections: [section(0, 0, leaf('a.js', [[[0, 0, 0, 0]]])), section(90_000, 2, leaf('b.js', [[[0, 0, 1, 1]]]))] }),
+      section(10, 0, {
+        version: 3,
+        sections: [
+          section(0, 0, leaf('a.js', [[[0, 0, 0, 0]]])),
+          section(90_000, 2, leaf('b.js', [[[0, 0, 1, 1]]])),
+        ],
+      }),
       section(300_000, 0, leaf('c.js', [[[0, 0, 3, 3]]])),
     ],
   };
@@ -231,14 +249,30 @@ test('index maps whose sections lie far apart or go back, flattened', () => {
 
 test('toString follows every change made to the result, as JSON.stringify does', () => {
   const changes = [
-    (map) => { map.sources[0] = 'renamed.ts'; },
-    (map) => { map.names.push('extra'); },
-    (map) => { map.sourcesContent = null; },
-    (map) => { map.mappings = 'AAAA'; },
-    (map) => { map.sourceRoot = 'root'; },
-    (map) => { delete map.file; },
-    (map) => { map.extra = 1; },
-    (map) => { map.ignoreList.push(0); },
+    (map) => {
+      map.sources[0] = 'renamed.ts';
+    },
+    (map) => {
+      map.names.push('extra');
+    },
+    (map) => {
+      map.sourcesContent = null;
+    },
+    (map) => {
+      map.mappings = 'AAAA';
+    },
+    (map) => {
+      map.sourceRoot = 'root';
+    },
+    (map) => {
+      delete map.file;
+    },
+    (map) => {
+      map.extra = 1;
+    },
+    (map) => {
+      map.ignoreList.push(0);
+    },
   ];
   for (const change of changes) {
     const { ours } = remapBoth({ input: minified, files: bundleFiles });
@@ -252,16 +286,25 @@ test('toString follows every change made to the result, as JSON.stringify does',
 
 test('a root of tens of thousands of segments, traced in pieces; a bad map below still fails by name', () => {
   const rootLine = [];
-  for (let i = 0; i < 30000; i++) rootLine.push(i % 7 === 0 ? [i * 2] : [i * 2, i % 2, i % 50, (i * 3) % 40, i % 3]);
-  const childLines = Array.from({ length: 50 }, (_, l) => Array.from({ length: 20 }, (_, c) => [c * 2, 0, l, c, (l + c) % 2]));
-  const input = map(['a.js', 'b.js'], [rootLine, rootLine.slice(0, 9000)], { names: ['x', 'y', 'z'] });
+  for (let i = 0; i < 30000; i++)
+    rootLine.push(i % 7 === 0 ? [i * 2] : [i * 2, i % 2, i % 50, (i * 3) % 40, i % 3]);
+  const childLines = Array.from({ length: 50 }, (_, l) =>
+    Array.from({ length: 20 }, (_, c) => [c * 2, 0, l, c, (l + c) % 2]),
+  );
+  const input = map(['a.js', 'b.js'], [rootLine, rootLine.slice(0, 9000)], {
+    names: ['x', 'y', 'z'],
+  });
   const child = map(['a.ts'], childLines, { names: ['p', 'q'] });
   remapBoth({ input, files: { 'a.js': child, 'b.js': child } });
   const broken = map(['a.ts'], childLines.slice(0, 10), { names: ['p', 'q'] });
   broken.mappings += ';AAAAE';
-  assert.throws(() => remapping(input, (file) => (file === 'b.js' ? broken : file === 'a.js' ? child : null)), {
-    message: /^the map loaded for "b\.js" \(a source of the input map\): mappings: a segment names an index past the end of names/,
-  });
+  assert.throws(
+    () => remapping(input, (file) => (file === 'b.js' ? broken : file === 'a.js' ? child : null)),
+    {
+      message:
+        /^the map loaded for "b\.js" \(a source of the input map\): mappings: a segment names an index past the end of names/,
+    },
+  );
 });
 
 test('maps whose mappings texts are long enough to be decoded in pieces on the pool', () => {
@@ -299,7 +342,10 @@ test('a long mappings string and JSON text outlive the result they came from', (
       const expected = peer(input, () => null);
       process.stdout.write(JSON.stringify({ mappings: kept.mappings === expected.mappings, json: kept.json === expected.toString() }));
     })();`;
-  const child = spawnSync(process.execPath, ['--expose-gc', '-e', script], { encoding: 'utf8', cwd: __dirname });
+  const child = spawnSync(process.execPath, ['--expose-gc', '-e', script], {
+    encoding: 'utf8',
+    cwd: __dirname,
+  });
   assert.equal(child.status, 0, child.stderr);
   assert.deepEqual(JSON.parse(child.stdout), { mappings: true, json: true });
 });

@@ -13,21 +13,71 @@ const cases = [
   ['null as the map', null, null, /^the input map: not a source map/],
   ['text that is not JSON', '{"mappings": ', null, /^the input map: not valid JSON/],
   // JSON has no byte order mark; the JSON reader would skip one.
-  ['text after a byte order mark', '\ufeff{"version":3,"mappings":"AAAA","sources":["a.js"]}', null, /^the input map: not valid JSON/],
+  [
+    'text after a byte order mark',
+    '\ufeff{"version":3,"mappings":"AAAA","sources":["a.js"]}',
+    null,
+    /^the input map: not valid JSON/,
+  ],
   // A U+0000 is text like any other: the JSON reader sees it, and what follows it.
-  ['text with a U+0000 after the map', '{"version":3,"mappings":"AAAA","sources":["a.js"]}\0', null, /^the input map: not valid JSON/],
+  [
+    'text with a U+0000 after the map',
+    '{"version":3,"mappings":"AAAA","sources":["a.js"]}\0',
+    null,
+    /^the input map: not valid JSON/,
+  ],
   // An object's contents and mappings are read beside its JSON text unless JSON could not hold
   // them as they are: a lone surrogate is refused as the JSON reader refuses it.
-  ['a content with a lone surrogate', { mappings: 'AAAA', sources: ['a.js'], sourcesContent: ['x\ud800'] }, null, /^the input map: not valid JSON/],
-  ['mappings with a lone surrogate', { mappings: 'AAAA\ud800', sources: ['a.js'] }, null, /^the input map: not valid JSON/],
+  [
+    'a content with a lone surrogate',
+    { mappings: 'AAAA', sources: ['a.js'], sourcesContent: ['x\ud800'] },
+    null,
+    /^the input map: not valid JSON/,
+  ],
+  [
+    'mappings with a lone surrogate',
+    { mappings: 'AAAA\ud800', sources: ['a.js'] },
+    null,
+    /^the input map: not valid JSON/,
+  ],
   ['a JSON array', '[1]', null, /^the input map: not a JSON object/],
-  ['no mappings', { sources: [] }, null, /^the input map: neither a mappings string or array nor sections/],
+  [
+    'no mappings',
+    { sources: [] },
+    null,
+    /^the input map: neither a mappings string or array nor sections/,
+  ],
   ['no sources', { mappings: '' }, null, /^the input map: no sources array/],
-  ['a source that is a number', { mappings: '', sources: [1] }, null, /^the input map: sources\[0\] is not a string/],
-  ['a bad base64 digit', { mappings: 'AA!A', sources: ['a.js'] }, null, /^the input map: mappings: a character that is no base64 digit/],
-  ['a source index past the sources', { mappings: 'ACAA', sources: ['a.js'] }, null, /^the input map: mappings: a segment names an index past the end of sources/],
-  ['a name index past the names', { mappings: 'AAAAA', sources: ['a.js'], names: [] }, null, /past the end of names/],
-  ['a decoded segment of two fields', { mappings: [[[0, 0]]], sources: ['a.js'] }, null, /a decoded segment has neither 1, 4 nor 5 fields/],
+  [
+    'a source that is a number',
+    { mappings: '', sources: [1] },
+    null,
+    /^the input map: sources\[0\] is not a string/,
+  ],
+  [
+    'a bad base64 digit',
+    { mappings: 'AA!A', sources: ['a.js'] },
+    null,
+    /^the input map: mappings: a character that is no base64 digit/,
+  ],
+  [
+    'a source index past the sources',
+    { mappings: 'ACAA', sources: ['a.js'] },
+    null,
+    /^the input map: mappings: a segment names an index past the end of sources/,
+  ],
+  [
+    'a name index past the names',
+    { mappings: 'AAAAA', sources: ['a.js'], names: [] },
+    null,
+    /past the end of names/,
+  ],
+  [
+    'a decoded segment of two fields',
+    { mappings: [[[0, 0]]], sources: ['a.js'] },
+    null,
+    /a decoded segment has neither 1, 4 nor 5 fields/,
+  ],
   [
     'a bad map from the loader',
     good,
@@ -37,21 +87,43 @@ const cases = [
   [
     'a truncated segment two levels down',
     good,
-    (file) => ({ 'a.js': { mappings: 'AAAA', sources: ['b.js'] }, 'b.js': { mappings: 'AAA', sources: ['c'] } })[file] ?? null,
+    (file) =>
+      ({
+        'a.js': { mappings: 'AAAA', sources: ['b.js'] },
+        'b.js': { mappings: 'AAA', sources: ['c'] },
+      })[file] ?? null,
     /^the map loaded for "b\.js" \(a source of "a\.js"\): mappings: the text ends inside a segment/,
   ],
-  ['a loader giving a number', good, loaderGiving(42), /^the map loaded for "a\.js" \(a source of the input map\): not a source map/],
-  ['an index map with a url section', { sections: [{ offset: { line: 0, column: 0 }, url: 'x.map' }] }, null, /sections\[0\] has no embedded map object/],
-  ['an index map with a bad offset', { sections: [{ offset: { line: -1, column: 0 }, map: good }] }, null, /sections\[0\]\.offset needs a line and a column/],
+  [
+    'a loader giving a number',
+    good,
+    loaderGiving(42),
+    /^the map loaded for "a\.js" \(a source of the input map\): not a source map/,
+  ],
+  [
+    'an index map with a url section',
+    { sections: [{ offset: { line: 0, column: 0 }, url: 'x.map' }] },
+    null,
+    /sections\[0\] has no embedded map object/,
+  ],
+  [
+    'an index map with a bad offset',
+    { sections: [{ offset: { line: -1, column: 0 }, map: good }] },
+    null,
+    /sections\[0\]\.offset needs a line and a column/,
+  ],
 ];
 
 for (const [name, input, loader, message] of cases) {
   test(`${name} is refused with a message that names the map`, () => {
-    assert.throws(() => remapping(input, loader ?? (() => null)), (error) => {
-      assert.ok(error instanceof Error);
-      assert.match(error.message, message);
-      return true;
-    });
+    assert.throws(
+      () => remapping(input, loader ?? (() => null)),
+      (error) => {
+        assert.ok(error instanceof Error);
+        assert.match(error.message, message);
+        return true;
+      },
+    );
   });
 }
 
@@ -70,6 +142,7 @@ test('a long mappings text, decoded in pieces, fails with its first fault in tex
     source: ['ACAA', /a segment names an index past the end of sources/],
     negative: ['7BAAA', /a running value drops below 0/],
   };
+  // prettier-ignore
   const cases = [
     [[[3, 'digit']], 'digit'],
     [[[7500, 'name']], 'name'],
@@ -80,23 +153,40 @@ test('a long mappings text, decoded in pieces, fails with its first fault in tex
   for (const [planted, first] of cases) {
     const mappings = text(planted.map(([at, kind]) => [at, faults[kind][0]]));
     const input = { version: 3, sources: ['a.js'], names: ['x'], mappings };
-    assert.throws(() => remapping(input, () => null), { message: faults[first][1] }, JSON.stringify(planted));
+    assert.throws(
+      () => remapping(input, () => null),
+      { message: faults[first][1] },
+      JSON.stringify(planted),
+    );
   }
   // The same text without a fault reads.
-  assert.equal(remapping({ version: 3, sources: ['a.js'], names: ['x'], mappings: text([]) }, () => null).sources.length, 1);
+  assert.equal(
+    remapping({ version: 3, sources: ['a.js'], names: ['x'], mappings: text([]) }, () => null)
+      .sources.length,
+    1,
+  );
 });
 
 test('an array input names the transformation map that has several sources', () => {
   const two = { mappings: '', sources: ['a.js', 'b.js'] };
   assert.throws(() => remapping([good, two, good], () => null), {
-    message: 'Transformation map 1 must have exactly one source file.\nDid you specify these with the most recent transformation maps first?',
+    message:
+      'Transformation map 1 must have exactly one source file.\nDid you specify these with the most recent transformation maps first?',
   });
-  assert.throws(() => remapping([good, '{'], () => null), { message: /^input map 1: not valid JSON/ });
+  assert.throws(() => remapping([good, '{'], () => null), {
+    message: /^input map 1: not valid JSON/,
+  });
 });
 
 test('what the loader throws reaches the caller unchanged', () => {
   const thrown = new TypeError('loader broke');
-  assert.throws(() => remapping(good, () => { throw thrown; }), (error) => error === thrown);
+  assert.throws(
+    () =>
+      remapping(good, () => {
+        throw thrown;
+      }),
+    (error) => error === thrown,
+  );
 });
 
 test('the native functions refuse values that are not theirs without crashing', () => {

@@ -12,6 +12,12 @@ test('require and import give the same remapping function, default and named', a
   assert.equal(required.remapping, required);
   assert.equal(imported.default, required);
   assert.equal(imported.remapping, required);
-  const map = imported.default('{"version":3,"sources":["a.js"],"names":[],"mappings":"AAAA"}', () => null);
-  assert.equal(map.toString(), '{"version":3,"mappings":"AAAA","names":[],"ignoreList":[],"sources":["a.js"],"sourcesContent":[null]}');
+  const map = imported.default(
+    '{"version":3,"sources":["a.js"],"names":[],"mappings":"AAAA"}',
+    () => null,
+  );
+  assert.equal(
+    map.toString(),
+    '{"version":3,"mappings":"AAAA","names":[],"ignoreList":[],"sources":["a.js"],"sourcesContent":[null]}',
+  );
 });

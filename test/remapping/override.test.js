@@ -28,11 +28,16 @@ function run(command, args, cwd) {
  */
 function writeAmpprojectClient(folder, version) {
   fs.mkdirSync(folder, { recursive: true });
-  const manifest = { name: 'ampproject-client', version: '1.0.0', main: 'index.js', dependencies: { '@ampproject/remapping': version } };
+  const manifest = {
+    name: 'ampproject-client',
+    version: '1.0.0',
+    main: 'index.js',
+    dependencies: { '@ampproject/remapping': version },
+  };
   fs.writeFileSync(path.join(folder, 'package.json'), JSON.stringify(manifest));
   fs.writeFileSync(
     path.join(folder, 'index.js'),
-    "const importDefault = (mod) => (mod && mod.__esModule ? mod : { default: mod });\n" +
+    'const importDefault = (mod) => (mod && mod.__esModule ? mod : { default: mod });\n' +
       "const remapping_1 = importDefault(require('@ampproject/remapping'));\n" +
       'module.exports = (...args) => (0, remapping_1.default)(...args);\n',
   );
@@ -72,17 +77,34 @@ test('Babel with a generatorOverride, svelte and @ampproject/remapping give the 
     fs.writeFileSync(path.join(project, 'package.json'), JSON.stringify(manifest, null, 2));
     writeAmpprojectClient(path.join(project, 'ampproject-client'), pinned['@ampproject/remapping']);
     // In the repository the client finds the peer in the repository's node_modules.
-    writeAmpprojectClient(path.join(inRepository, 'node_modules', 'ampproject-client'), pinned['@ampproject/remapping']);
+    writeAmpprojectClient(
+      path.join(inRepository, 'node_modules', 'ampproject-client'),
+      pinned['@ampproject/remapping'],
+    );
     // Scripts are skipped (the package has none; the clients' own are not under test), and without prebuilt modules
     // in the tarball it would build the addon from source.
-    run('npm', ['install', '--prefer-offline', '--ignore-scripts', '--no-audit', '--no-fund', '--loglevel=error'], project);
+    run(
+      'npm',
+      [
+        'install',
+        '--prefer-offline',
+        '--ignore-scripts',
+        '--no-audit',
+        '--no-fund',
+        '--loglevel=error',
+      ],
+      project,
+    );
     const installed = path.join(project, 'node_modules', '@jridgewell', 'remapping');
     if (!fs.existsSync(path.join(installed, 'prebuilds'))) {
       // A checkout without `npm run prebuild`: the developer build stands in, found as a build
       // made in the package.
       fs.mkdirSync(path.join(installed, 'build', 'release'), { recursive: true });
       for (const name of ['zenvora_sourcemap.node', 'zenvora_remapping.node']) {
-        fs.copyFileSync(path.join(root, 'build', 'release', name), path.join(installed, 'build', 'release', name));
+        fs.copyFileSync(
+          path.join(root, 'build', 'release', name),
+          path.join(installed, 'build', 'release', name),
+        );
       }
     }
 
@@ -90,7 +112,11 @@ test('Babel with a generatorOverride, svelte and @ampproject/remapping give the 
     const theirs = buildMaps(inRepository);
     const drop = 'zenvora-sourcemap-remapping';
     assert.deepEqual(ours.remapping, { babel: drop, svelte: drop, ampproject: drop });
-    assert.deepEqual(theirs.remapping, { babel: '@jridgewell/remapping', svelte: '@jridgewell/remapping', ampproject: '@ampproject/remapping' });
+    assert.deepEqual(theirs.remapping, {
+      babel: '@jridgewell/remapping',
+      svelte: '@jridgewell/remapping',
+      ampproject: '@ampproject/remapping',
+    });
     assert.deepStrictEqual(ours.babel, theirs.babel);
     assert.deepStrictEqual(ours.svelte, theirs.svelte);
     assert.deepStrictEqual(ours.ampproject, theirs.ampproject);

@@ -18,7 +18,15 @@ function generatorFor(text) {
   };
 }
 
-const SOURCE_POOL = ['shared.ts', '../lib/util.js', './dir/x.js', '/abs/y.js', 'webpack://app/z.js', '', null];
+const SOURCE_POOL = [
+  'shared.ts',
+  '../lib/util.js',
+  './dir/x.js',
+  '/abs/y.js',
+  'webpack://app/z.js',
+  '',
+  null,
+];
 const NAME_POOL = ['a', 'b', 'longName', '', 'é'];
 const ROOTS = [undefined, '', 'src', 'https://cdn.example/pkg/', '/root/'];
 
@@ -35,7 +43,8 @@ function randomLines(rand, sourceCount, nameCount) {
       column = step === 0 ? Math.max(0, column - 2) : column + (step < 3 ? 0 : rand(6));
       const kind = rand(10);
       if (kind === 0 || sourceCount === 0) segments.push([column]);
-      else if (kind < 7 || nameCount === 0) segments.push([column, rand(sourceCount), rand(5), rand(12)]);
+      else if (kind < 7 || nameCount === 0)
+        segments.push([column, rand(sourceCount), rand(5), rand(12)]);
       else segments.push([column, rand(sourceCount), rand(5), rand(12), rand(nameCount)]);
     }
     lines.push(segments);
@@ -55,8 +64,13 @@ function randomMap(rand, label, forceOneSource) {
   map.mappings = rand(4) === 0 ? lines : encode(lines);
   const root = ROOTS[rand(ROOTS.length)];
   if (root !== undefined) map.sourceRoot = root;
-  if (rand(2)) map.sourcesContent = sources.map((s, i) => (rand(4) === 0 ? null : `content of ${label} ${i}`));
-  if (rand(3) === 0) map[rand(2) ? 'ignoreList' : 'x_google_ignoreList'] = [rand(sourceCount), rand(sourceCount + 1)];
+  if (rand(2))
+    map.sourcesContent = sources.map((s, i) => (rand(4) === 0 ? null : `content of ${label} ${i}`));
+  if (rand(3) === 0)
+    map[rand(2) ? 'ignoreList' : 'x_google_ignoreList'] = [
+      rand(sourceCount),
+      rand(sourceCount + 1),
+    ];
   return rand(3) === 0 ? JSON.stringify(map) : map;
 }
 
@@ -73,7 +87,9 @@ function loaderBehaviour(seed) {
   };
 }
 
-const SEEDS = process.env.ZV_REMAP_SEED ? [Number(process.env.ZV_REMAP_SEED)] : Array.from({ length: 400 }, (_, i) => i + 1);
+const SEEDS = process.env.ZV_REMAP_SEED
+  ? [Number(process.env.ZV_REMAP_SEED)]
+  : Array.from({ length: 400 }, (_, i) => i + 1);
 
 test('random trees agree with @jridgewell/remapping', () => {
   for (const seed of SEEDS) {
@@ -82,7 +98,9 @@ test('random trees agree with @jridgewell/remapping', () => {
     const input = chain
       ? Array.from({ length: chain + 1 }, (_, i) => randomMap(rand, `t${i}`, i < chain))
       : randomMap(rand, 'root', false);
-    const options = [undefined, true, { excludeContent: rand(2) === 0, decodedMappings: true }][rand(3)];
+    const options = [undefined, true, { excludeContent: rand(2) === 0, decodedMappings: true }][
+      rand(3)
+    ];
     try {
       remapBoth({ input, onCall: loaderBehaviour(seed), options });
     } catch (error) {

@@ -53,7 +53,12 @@ before(async () => {
     fs.writeFileSync(path.join(src, name), source);
     const compiled = ts.transpileModule(source, {
       fileName: name,
-      compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2020, sourceMap: true, inlineSources: true },
+      compilerOptions: {
+        module: ts.ModuleKind.ESNext,
+        target: ts.ScriptTarget.ES2020,
+        sourceMap: true,
+        inlineSources: true,
+      },
     });
     const js = name.replace(/\.ts$/, '.js');
     fs.writeFileSync(path.join(src, js), compiled.outputText);
@@ -65,7 +70,11 @@ before(async () => {
   const bundled = fs.readFileSync(path.join(dist, 'bundle.js'), 'utf8');
   const minified = await minify(
     { 'bundle.js': bundled },
-    { sourceMap: { filename: 'bundle.min.js', url: 'bundle.min.js.map' }, mangle: true, compress: true },
+    {
+      sourceMap: { filename: 'bundle.min.js', url: 'bundle.min.js.map' },
+      mangle: true,
+      compress: true,
+    },
   );
   minifiedCode = minified.code;
   fs.writeFileSync(path.join(dist, 'bundle.min.js'), minified.code);
@@ -84,10 +93,21 @@ function composed() {
 }
 
 test('the bundle map lists the compiled files, and the tree composes as the peer composes it', () => {
-  assert.deepEqual(JSON.parse(files['bundle.js']).sources.sort(), ['../src/greet.js', '../src/main.js', '../src/math.js']);
+  assert.deepEqual(JSON.parse(files['bundle.js']).sources.sort(), [
+    '../src/greet.js',
+    '../src/main.js',
+    '../src/math.js',
+  ]);
   const map = composed();
-  assert.deepEqual([...map.sources].sort(), ['../src/greet.ts', '../src/main.ts', '../src/math.ts']);
-  assert.equal(map.sourcesContent[map.sources.indexOf('../src/math.ts')], `${SOURCES['math.ts'].join('\n')}\n`);
+  assert.deepEqual([...map.sources].sort(), [
+    '../src/greet.ts',
+    '../src/main.ts',
+    '../src/math.ts',
+  ]);
+  assert.equal(
+    map.sourcesContent[map.sources.indexOf('../src/math.ts')],
+    `${SOURCES['math.ts'].join('\n')}\n`,
+  );
 });
 
 /** The generated line (1-based) and column of the first `text` in the minified code. */
@@ -108,14 +128,22 @@ test('known positions lead back to the TypeScript files', () => {
   ];
   for (const { text, source, line, column } of known) {
     const found = originalPositionFor(tracer, generatedPosition(text));
-    assert.deepEqual({ source: found.source, line: found.line, column: found.column }, { source, line, column }, text);
+    assert.deepEqual(
+      { source: found.source, line: found.line, column: found.column },
+      { source, line, column },
+      text,
+    );
   }
 });
 
 test('zenvora-merge --follow composes the same tree from the minified file', () => {
   const output = path.join(dist, 'followed.map');
   const bin = path.join(__dirname, '..', '..', 'bin', 'zenvora_merge.js');
-  const result = spawnSync(process.execPath, [bin, '--follow', path.join(dist, 'bundle.min.js'), '-o', output], { cwd: dir, encoding: 'utf8' });
+  const result = spawnSync(
+    process.execPath,
+    [bin, '--follow', path.join(dist, 'bundle.min.js'), '-o', output],
+    { cwd: dir, encoding: 'utf8' },
+  );
   assert.equal(result.status, 0, result.stderr);
   assert.match(result.stderr, /a tree of 5 maps/);
   assert.equal(fs.readFileSync(output, 'utf8'), composed().toString());

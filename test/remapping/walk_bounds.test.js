@@ -17,15 +17,31 @@ test('a map given again to the same source below itself is refused, naming the c
   const self = JSON.stringify(mapOf(['a.js']));
   const cases = [
     ['the input map given back', self, () => self, '"a.js" → "a.js"'],
-    ['an object through another file', a, (file) => (file === 'b.js' ? b : a), '"b.js" → "a.js" → "b.js"'],
-    ['an equal text made anew', a, (file) => (file === 'b.js' ? JSON.stringify(b) : a), '"b.js" → "a.js" → "b.js"'],
+    [
+      'an object through another file',
+      a,
+      (file) => (file === 'b.js' ? b : a),
+      '"b.js" → "a.js" → "b.js"',
+    ],
+    [
+      'an equal text made anew',
+      a,
+      (file) => (file === 'b.js' ? JSON.stringify(b) : a),
+      '"b.js" → "a.js" → "b.js"',
+    ],
   ];
   for (const [name, input, loader, chain] of cases) {
-    assert.throws(() => remapping(input, loader), (error) => {
-      assert.match(error.message, /the map it gave it higher up/, name);
-      assert.ok(error.message.endsWith(`: the input map → ${chain}`), `${name}: ${error.message}`);
-      return true;
-    });
+    assert.throws(
+      () => remapping(input, loader),
+      (error) => {
+        assert.match(error.message, /the map it gave it higher up/, name);
+        assert.ok(
+          error.message.endsWith(`: the input map → ${chain}`),
+          `${name}: ${error.message}`,
+        );
+        return true;
+      },
+    );
   }
   // The same object given twice on one path is a cycle as well.
   const loop = mapOf(['loop.js']);
@@ -46,12 +62,23 @@ test('names that repeat down a path with maps that differ are walked as the peer
 });
 
 test('a tree deeper than the limit is refused, naming the start and end of its chain', () => {
-  assert.throws(() => remapping(mapOf(['same.js']), chainLoader(MAX_DEPTH + 5)), (error) => {
-    assert.match(error.message, new RegExp(`^the tree of maps is deeper than ${MAX_DEPTH} maps: the input map → "same\\.js"`));
-    assert.match(error.message, /… \d+ more … → /);
-    return true;
-  });
+  assert.throws(
+    () => remapping(mapOf(['same.js']), chainLoader(MAX_DEPTH + 5)),
+    (error) => {
+      assert.match(
+        error.message,
+        new RegExp(
+          `^the tree of maps is deeper than ${MAX_DEPTH} maps: the input map → "same\\.js"`,
+        ),
+      );
+      assert.match(error.message, /… \d+ more … → /);
+      return true;
+    },
+  );
   // Ever-new maps with a new name at each level: no cycle, only the depth stops them.
   let level = 0;
-  assert.throws(() => remapping(mapOf(['f0.js']), () => mapOf([`f${(level += 1)}.js`])), /deeper than 1000 maps/);
+  assert.throws(
+    () => remapping(mapOf(['f0.js']), () => mapOf([`f${(level += 1)}.js`])),
+    /deeper than 1000 maps/,
+  );
 });

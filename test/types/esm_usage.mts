@@ -35,13 +35,14 @@ const copy: SourceMap = SourceMap.newFromExternalSourcemap(external);
 const nothing: undefined = copy.toComment();
 const nothingEither: undefined = copy.toMap();
 
+let described: string = '';
 try {
   SourceMap.mergeMaps([]);
 } catch (error) {
   const { code, message, mapIndex } = error as SourceMapError;
   const known: SourceMapErrorCode = code;
-  const described: string = `${known}: ${message}`;
   const at: number | undefined = mapIndex;
+  described = `${known}: ${message} (map ${at ?? 'none'})`;
 }
 
 // @ts-expect-error JavaScript cannot construct the class
@@ -66,4 +67,5 @@ const incomplete: SourceMapInput = { sources: [] };
 const wrongMappings: SourceMapInput = { mappings: 1 };
 
 export { url, version, file, nothing, nothingEither, wrongCode, incomplete, written, sameClass };
+export { described };
 export { zenvoraDefault, wrongMappings };

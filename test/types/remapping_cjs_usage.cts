@@ -7,7 +7,10 @@ const loader: remapping.SourceMapLoader = (file, ctx) => {
   ctx.ignore = ctx.depth > 2;
   return ctx.importer === '' ? '{"version":3,"sources":[],"names":[],"mappings":""}' : null;
 };
-const map: remapping.SourceMap = remapping({ version: 3, sources: ['a.js'], names: [], mappings: 'AAAA' }, loader);
+const map: remapping.SourceMap = remapping(
+  { version: 3, sources: ['a.js'], names: [], mappings: 'AAAA' },
+  loader,
+);
 const text: string = map.toString();
 const same: typeof remapping = remapping.default;
 remapping.remapping([map.toString()], () => undefined, { decodedMappings: true });

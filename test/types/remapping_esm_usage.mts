@@ -6,5 +6,6 @@ const seen: LoaderContext[] = [];
 const result = remapping('{"version":3,"sources":[],"names":[],"mappings":""}', (_file, ctx) => {
   seen.push(ctx);
 });
-const segments = named(result.toString(), () => null, { decodedMappings: true }).mappings as SourceMapSegment[][];
+const segments = named(result.toString(), () => null, { decodedMappings: true })
+  .mappings as SourceMapSegment[][];
 export const lines: number = segments.length;

@@ -5,7 +5,7 @@
 # load and compose the example chain, through mergeMaps and through the remapping entry, byte for
 # byte as REFERENCE and REMAP_REFERENCE. Its output goes to files: Wine gives a Windows Node.js
 # no usable pipes (EBADF).
-# Usage: scripts/ci-wine.sh TARBALL REFERENCE REMAP_REFERENCE
+# Usage: scripts/ci_wine.sh TARBALL REFERENCE REMAP_REFERENCE
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs each one for a bounded time from its seed corpus. A crash, a sanitizer report, a
-# broken invariant, a leak or a slow input fails the run. Usage: scripts/ci-fuzz.sh [seconds]
+# broken invariant, a leak or a slow input fails the run. Usage: scripts/ci_fuzz.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

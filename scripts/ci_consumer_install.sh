@@ -18,7 +18,7 @@
 # give the same documents.
 # The package's runtime dependencies (emnapi's runtime) go into the user's npm cache first, as
 # the registry would give them; the install itself stays offline.
-# Usage: scripts/ci-consumer-install.sh TARBALL REFERENCE REMAP_REFERENCE
+# Usage: scripts/ci_consumer_install.sh TARBALL REFERENCE REMAP_REFERENCE
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
