@@ -9,13 +9,9 @@ const URL_PARTS =
 const FILE_URL_PARTS = /^file:(?:\/\/((?![a-z]:)[^/#?]*)?)?(\/?[^#?]*)(\?[^#]*)?(#.*)?/i;
 
 // Kinds of reference, from least to most complete; resolving keeps the more complete kind.
-const EMPTY = 1;
-const HASH = 2;
-const QUERY = 3;
-const RELATIVE_PATH = 4;
-const ABSOLUTE_PATH = 5;
-const SCHEME_RELATIVE = 6;
-const ABSOLUTE = 7;
+const [EMPTY, HASH, QUERY, RELATIVE_PATH, ABSOLUTE_PATH, SCHEME_RELATIVE, ABSOLUTE] = [
+  1, 2, 3, 4, 5, 6, 7,
+];
 
 function urlOf(match, pathDefault) {
   return {
