@@ -133,14 +133,16 @@ inline GeneratedMap generate_map(const GeneratorOptions& options) {
                 100 * uint64_t{options.original_line_limit} / (options.segment_count + 1), 1, 60))
           : 30;
 
-  int64_t source = 0;
-  int64_t original_line = 0;
-  int64_t original_column = 0;
-  int64_t name = 0;
-  int64_t previous_source = 0;
-  int64_t previous_line = 0;
-  int64_t previous_column = 0;
-  int64_t previous_name = 0;
+  // The original fields of the segment being made, and of the last one written: VLQ fields are
+  // deltas from the latter.
+  struct OriginalFields {
+    int64_t source = 0;
+    int64_t line = 0;
+    int64_t column = 0;
+    int64_t name = 0;
+  };
+  OriginalFields now;
+  OriginalFields last;
 
   std::size_t written = 0;
   while (written < options.segment_count) {
@@ -164,34 +166,34 @@ inline GeneratedMap generate_map(const GeneratorOptions& options) {
       if (random.percent(2)) continue;  // a generated-only segment
 
       if (random.below(3000) == 0) {
-        source = random.below(options.source_count);
-        original_line = random.between(0, std::min<int64_t>(line_limit - 1, 5000));
-        original_column = 0;
+        now.source = random.below(options.source_count);
+        now.line = random.between(0, std::min<int64_t>(line_limit - 1, 5000));
+        now.column = 0;
       } else if (random.percent(advance_percent)) {
-        ++original_line;
-        original_column = random.between(0, 8);
+        ++now.line;
+        now.column = random.between(0, 8);
       } else if (random.percent(2)) {
-        original_line += random.between(-30, 30);
+        now.line += random.between(-30, 30);
       } else {
-        original_column += random.between(-12, 30);
+        now.column += random.between(-12, 30);
       }
-      original_line = std::clamp<int64_t>(original_line, 0, line_limit - 1);
-      original_column = std::max<int64_t>(original_column, 0);
+      now.line = std::clamp<int64_t>(now.line, 0, line_limit - 1);
+      now.column = std::max<int64_t>(now.column, 0);
 
-      detail::append_vlq(source - previous_source, map.mappings);
-      detail::append_vlq(original_line - previous_line, map.mappings);
-      detail::append_vlq(original_column - previous_column, map.mappings);
-      previous_source = source;
-      previous_line = original_line;
-      previous_column = original_column;
+      detail::append_vlq(now.source - last.source, map.mappings);
+      detail::append_vlq(now.line - last.line, map.mappings);
+      detail::append_vlq(now.column - last.column, map.mappings);
+      last.source = now.source;
+      last.line = now.line;
+      last.column = now.column;
 
       if (options.name_count != 0 && random.percent(options.named_percent)) {
         // Names are listed in order of first use, so most segments name one close to the last.
-        name = random.percent(60)
-                   ? std::clamp<int64_t>(name + random.between(-8, 8), 0, options.name_count - 1)
-                   : random.below(options.name_count);
-        detail::append_vlq(name - previous_name, map.mappings);
-        previous_name = name;
+        now.name = random.percent(60) ? std::clamp<int64_t>(now.name + random.between(-8, 8), 0,
+                                                            options.name_count - 1)
+                                      : random.below(options.name_count);
+        detail::append_vlq(now.name - last.name, map.mappings);
+        last.name = now.name;
       }
     }
     map.segment_count = written;
