@@ -5,7 +5,7 @@
 const { CASES, SMALL_CASES } = require('./chains');
 const { readCase } = require('./case_files');
 const { checkEquivalence } = require('./equivalence');
-const { timeAlternatingWithRange } = require('./timing');
+const { sideBySideRow } = require('./timing');
 const { isRowsChild, twoCoreRows, printSideBySide } = require('./side_by_side');
 const contenders = require('./contenders');
 
@@ -33,14 +33,7 @@ async function measureCases() {
   const rows = [];
   for (const name of Object.keys(CASES)) {
     const texts = readCase(name);
-    const times = await timeAlternatingWithRange(contenders, texts);
-    rows.push({
-      name,
-      megabytes: inputMegabytes(texts),
-      ours: times.ours,
-      peer: times.peer,
-      ratio: times.peer.median / times.ours.median,
-    });
+    rows.push(await sideBySideRow(contenders, texts, { name, megabytes: inputMegabytes(texts) }));
   }
   return rows;
 }

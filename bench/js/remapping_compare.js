@@ -11,7 +11,7 @@ const ourRemapping = require('../../lib/remapping');
 const { CASES, SMALL_CASES } = require('./chains');
 const { TREES, SMALL_TREES } = require('./trees');
 const { readCase } = require('./case_files');
-const { timeAlternatingWithRange } = require('./timing');
+const { sideBySideRow } = require('./timing');
 const { isRowsChild, twoCoreRows, printSideBySide } = require('./side_by_side');
 
 /**
@@ -58,14 +58,7 @@ async function measureCases() {
   const rows = [];
   for (const [name, input] of Object.entries(cases)) {
     checkEqual(name, input);
-    const times = await timeAlternatingWithRange(contenders, input);
-    rows.push({
-      name,
-      megabytes: megabytesOf(input),
-      ours: times.ours,
-      peer: times.peer,
-      ratio: times.peer.median / times.ours.median,
-    });
+    rows.push(await sideBySideRow(contenders, input, { name, megabytes: megabytesOf(input) }));
   }
   return rows;
 }

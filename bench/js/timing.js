@@ -76,9 +76,30 @@ async function timeAlternatingWithRange(contenders, input, options) {
   );
 }
 
+/**
+ * One row of a side-by-side table: `fields` with both contenders' times on `input` (medians and
+ * ranges) and the peer's median over ours.
+ */
+async function sideBySideRow(contenders, input, fields, options) {
+  const times = await timeAlternatingWithRange(contenders, input, options);
+  return {
+    ...fields,
+    ours: times.ours,
+    peer: times.peer,
+    ratio: times.peer.median / times.ours.median,
+  };
+}
+
 /** A contender's fastest and slowest run as "min-max" milliseconds. */
 function formatRange({ min, max }) {
   return `${min.toFixed(1)}-${max.toFixed(1)}`;
 }
 
-module.exports = { timeAlternating, timeAlternatingWithRange, formatRange, median, settle };
+module.exports = {
+  timeAlternating,
+  timeAlternatingWithRange,
+  sideBySideRow,
+  formatRange,
+  median,
+  settle,
+};
