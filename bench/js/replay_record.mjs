@@ -14,6 +14,7 @@ import { createRequire, register } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { overridePlugin } from '../../test/helpers/babel_override_plugin.mjs';
 
 const here = fileURLToPath(import.meta.url);
 const require = createRequire(here);
@@ -90,15 +91,6 @@ async function main(outDir) {
       Identifier(p) {
         if (p.node.name.length > 6 && !p.node.name.endsWith('$')) p.node.name = `${p.node.name}$`;
       },
-    },
-  });
-  const overridePlugin = (decoded) => () => ({
-    generatorOverride(ast, opts, code, generate) {
-      const { inputSourceMap, ...rest } = opts;
-      const result = generate(ast, rest, code);
-      return decoded
-        ? { code: result.code, map: result.map, decodedMap: result.decodedMap }
-        : { code: result.code, map: result.map };
     },
   });
   const options = { babelrc: false, configFile: false, sourceMaps: true, cwd: root };

@@ -7,6 +7,7 @@
 import { createRequire } from 'node:module';
 import babel from '@babel/core';
 import { preprocess, compile } from 'svelte/compiler';
+import { overridePlugin } from './babel_override_plugin.mjs';
 
 const require = createRequire(import.meta.url);
 
@@ -29,17 +30,6 @@ const renamePlugin = () => ({
     Identifier(p) {
       if (p.node.name.length > 4) p.node.name = p.node.name.slice(0, 2);
     },
-  },
-});
-// Generates the code itself without the input map, so that Babel composes the two maps with
-// remapping: the decoded map as Babel's generator gives it, or only the encoded one.
-const overridePlugin = (decoded) => () => ({
-  generatorOverride(ast, opts, code, generate) {
-    const { inputSourceMap, ...rest } = opts;
-    const result = generate(ast, rest, code);
-    return decoded
-      ? { code: result.code, map: result.map, decodedMap: result.decodedMap }
-      : { code: result.code, map: result.map };
   },
 });
 const options = { babelrc: false, configFile: false, sourceMaps: true, cwd: process.cwd() };

@@ -14,6 +14,7 @@ const { packRemapping } = require('../../scripts/pack_remapping');
 
 const root = path.resolve(__dirname, '..', '..');
 const script = path.join(__dirname, '..', 'helpers', 'remapping_clients.mjs');
+const overridePlugin = path.join(__dirname, '..', 'helpers', 'babel_override_plugin.mjs');
 
 function run(command, args, cwd) {
   const result = spawnSync(command, args, { cwd, encoding: 'utf8' });
@@ -47,6 +48,7 @@ function writeAmpprojectClient(folder, version) {
 function buildMaps(folder) {
   const copy = path.join(folder, 'remapping_clients.mjs');
   fs.copyFileSync(script, copy);
+  fs.copyFileSync(overridePlugin, path.join(folder, 'babel_override_plugin.mjs'));
   return JSON.parse(run(process.execPath, [copy], folder));
 }
 
