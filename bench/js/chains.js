@@ -28,6 +28,9 @@ function sourceFilesText(file, files, lines) {
   });
 }
 
+/** The map of a step that made `file` from the one file `source`. */
+const stepText = (file, lines, source) => mapText({ file, lines, sources: [source] });
+
 const bundleText = (files, bundled) => sourceFilesText('bundle.js', files, bundled);
 const transpileText = (files, transpiled) => sourceFilesText('out.js', files, transpiled);
 
@@ -42,10 +45,7 @@ function bundleThenMinify({ count = 100, lineCount = 600 } = {}) {
   const minified = minify(random, asInput(bundled), { lineCount: 4, keep: 0.5 });
   return {
     name: 'bundle-then-minify',
-    texts: [
-      mapText({ file: 'bundle.min.js', lines: minified, sources: ['bundle.js'] }),
-      bundleText(files, bundled),
-    ],
+    texts: [stepText('bundle.min.js', minified, 'bundle.js'), bundleText(files, bundled)],
   };
 }
 
@@ -56,14 +56,12 @@ function bundleTwoMinifiers({ count = 100, lineCount = 600 } = {}) {
   const bundled = bundle(random, files);
   const minified = minify(random, asInput(bundled), { lineCount: 4, keep: 0.5 });
   const again = minify(random, asInput(minified), { lineCount: 2, keep: 0.9 });
-  return {
-    name: 'two-minifiers',
-    texts: [
-      mapText({ file: 'bundle.min.min.js', lines: again, sources: ['bundle.min.js'] }),
-      mapText({ file: 'bundle.min.js', lines: minified, sources: ['bundle.js'] }),
-      bundleText(files, bundled),
-    ],
-  };
+  const texts = [
+    stepText('bundle.min.min.js', again, 'bundle.min.js'),
+    stepText('bundle.min.js', minified, 'bundle.js'),
+    bundleText(files, bundled),
+  ];
+  return { name: 'two-minifiers', texts };
 }
 
 /** The three-step chain at a size whose input texts add up to about `megabytes`. */
@@ -86,8 +84,8 @@ function threeStep(size) {
   return {
     name: 'three-step',
     texts: [
-      mapText({ file: 'bundle.min.js', lines: minified, sources: ['bundle.js'] }),
-      mapText({ file: 'bundle.js', lines: bundled, sources: ['out.js'] }),
+      stepText('bundle.min.js', minified, 'bundle.js'),
+      stepText('bundle.js', bundled, 'out.js'),
       transpileText(files, transpiled),
     ],
   };
@@ -102,7 +100,7 @@ function chain32({ count = 8, lineCount = 2400, steps = 32 } = {}) {
   for (let step = 1; step < steps; step++) {
     const name = (i) => `step${String(i).padStart(2, '0')}.js`;
     layout = shiftColumns(random, asInput(layout));
-    texts.push(mapText({ file: name(step), lines: layout, sources: [name(step - 1)] }));
+    texts.push(stepText(name(step), layout, name(step - 1)));
   }
   return { name: 'chain-32', texts: texts.reverse() };
 }
