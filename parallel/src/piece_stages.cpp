@@ -27,7 +27,7 @@ using sourcemap::SourceMap;
 // microseconds: long enough to pay for its hand-off, short enough that the last one to finish
 // does not hold up the rest.
 constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
-constexpr std::size_t kRangeEntries = std::size_t{8} << 10;
+constexpr std::size_t kPieceEntries = std::size_t{8} << 10;
 // Several pieces per thread let idle threads steal work instead of waiting for a slow one.
 constexpr std::size_t kPiecesPerThread = 4;
 // A map of fewer entries is remapped or written on the calling thread; about kPoolMinimumBytes
@@ -161,22 +161,22 @@ sourcemap::Status remap_link(SourceMap& map, SourceMap& previous,
                              const sourcemap::IndexTranslation& sources,
                              const sourcemap::IndexTranslation& names) {
   const std::size_t count = map.mapping_lines.entry_count();
-  const std::size_t ranges = piece_count(count, kRangeEntries, kPoolMinimumEntries);
-  if (ranges == 1) return sourcemap::remap_mappings(map, previous, sources, names);
+  const std::size_t pieces = piece_count(count, kPieceEntries, kPoolMinimumEntries);
+  if (pieces == 1) return sourcemap::remap_mappings(map, previous, sources, names);
   // Every map here was made by the reader or by a composition, which store only indices inside
   // the map's own tables, and the chain's translations cover those: no remapping can fail
-  // part-way, so the ranges need no check.
+  // part-way, so the pieces need no check.
   sourcemap::sort_looked_up_lines(map, previous);
-  parallel_for_index(ranges, [&](std::size_t i) {
-    sourcemap::remap_range(map, previous, sources, names, count * i / ranges,
-                           count * (i + 1) / ranges);
+  parallel_for_index(pieces, [&](std::size_t i) {
+    sourcemap::remap_piece(map, previous, sources, names, count * i / pieces,
+                           count * (i + 1) / pieces);
   });
   return {};
 }
 
 std::string write_mappings(SourceMap& map) {
   const std::size_t pieces =
-      piece_count(map.mapping_lines.entry_count(), kRangeEntries, kPoolMinimumEntries);
+      piece_count(map.mapping_lines.entry_count(), kPieceEntries, kPoolMinimumEntries);
   if (pieces == 1) {
     std::string text;
     sourcemap::append_vlq_mappings(map, text);

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "remap_ranges.h"
+#include "remap_pieces.h"
 #include "table_import.h"
 #include "zenvora/sourcemap/chain_tables.h"
 #include "zenvora/sourcemap/closest_entry.h"
@@ -119,7 +119,7 @@ Status remap_mappings(SourceMap& map, SourceMap& previous, const IndexTranslatio
   return {};
 }
 
-bool prepare_remap_in_ranges(const SourceMap& map, SourceMap& previous,
+bool prepare_remap_in_pieces(const SourceMap& map, SourceMap& previous,
                              const IndexTranslation& sources, const IndexTranslation& names) {
   if (!covers_every_index(previous, sources, names)) return false;
   sort_looked_up_lines(map, previous);
@@ -144,7 +144,7 @@ void sort_looked_up_lines(const SourceMap& map, SourceMap& previous) {
   }
 }
 
-void remap_range(SourceMap& map, const SourceMap& previous, const IndexTranslation& sources,
+void remap_piece(SourceMap& map, const SourceMap& previous, const IndexTranslation& sources,
                  const IndexTranslation& names, std::size_t begin, std::size_t end) {
   NearbyLookup lookup;
   const std::span<Mapping> entries = map.mapping_lines.all_entries().subspan(begin, end - begin);

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../src/remap_ranges.h"
+#include "../src/remap_pieces.h"
 #include "zenvora/sourcemap/compose.h"
 #include "zenvora/sourcemap/find_closest_mapping.h"
 #include "zenvora/sourcemap/vlq_piece_reader.h"
@@ -296,7 +296,7 @@ SourceMap map_through(const SourceMap& previous, RandomMaps& random) {
   return map;
 }
 
-TEST(RemapRange, RemapsExactlyAsTheBinarySearchComposition) {
+TEST(RemapPiece, RemapsExactlyAsTheBinarySearchComposition) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
     RandomMaps random(seed);
@@ -322,10 +322,10 @@ TEST(RemapRange, RemapsExactlyAsTheBinarySearchComposition) {
       SourceMap actual = map;
       SourceMap actual_previous = previous;
       static_cast<void>(add_tables(actual, actual_previous));
-      ASSERT_TRUE(prepare_remap_in_ranges(actual, actual_previous, sources, names));
+      ASSERT_TRUE(prepare_remap_in_pieces(actual, actual_previous, sources, names));
       const std::size_t count = actual.mapping_lines.entry_count();
       for (std::size_t piece : random.order(pieces)) {
-        remap_range(actual, actual_previous, sources, names, count * piece / pieces,
+        remap_piece(actual, actual_previous, sources, names, count * piece / pieces,
                     count * (piece + 1) / pieces);
       }
       expect_same_maps(actual, expected);
@@ -335,19 +335,19 @@ TEST(RemapRange, RemapsExactlyAsTheBinarySearchComposition) {
   }
 }
 
-TEST(RemapRange, IsRefusedWhenAnIndexOfThePreviousMapIsNotCovered) {
+TEST(RemapPiece, IsRefusedWhenAnIndexOfThePreviousMapIsNotCovered) {
   SourceMap previous;
   previous.mapping_lines.add_mapping(0, Mapping::with_original(0, {0, 0, 1, std::nullopt}));
   const SourceMap map;
   SourceMap looked_up = previous;
-  EXPECT_FALSE(prepare_remap_in_ranges(map, looked_up, IndexTranslation::unchanged(1),
+  EXPECT_FALSE(prepare_remap_in_pieces(map, looked_up, IndexTranslation::unchanged(1),
                                        IndexTranslation::unchanged(0)));
   previous.mapping_lines.add_mapping(0, Mapping::with_original(0, {0, 0, 0, 0}));
   looked_up = previous;
-  EXPECT_FALSE(prepare_remap_in_ranges(map, looked_up, IndexTranslation::unchanged(2),
+  EXPECT_FALSE(prepare_remap_in_pieces(map, looked_up, IndexTranslation::unchanged(2),
                                        IndexTranslation::unchanged(0)))
       << "a name outside the names";
-  EXPECT_TRUE(prepare_remap_in_ranges(map, looked_up, IndexTranslation::unchanged(2),
+  EXPECT_TRUE(prepare_remap_in_pieces(map, looked_up, IndexTranslation::unchanged(2),
                                       IndexTranslation::unchanged(1)));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The stages that split the work on one map over the pool: reading its mappings text in pieces
-// (with its tables, or alone), remapping its entries in ranges and writing its mappings text in
+// (with its tables, or alone), remapping its entries in pieces and writing its mappings text in
 // pieces; and the JSON document of a large map, escaped in pieces (write_document). Each gives
 // exactly what the engine's sequential operation gives, and runs that operation itself on the
 // calling thread when the map is too small to be worth sharing out.
@@ -29,7 +29,7 @@ sourcemap::Status read_mappings(sourcemap::SourceMap& map, std::string_view mapp
                                 std::size_t source_count, std::vector<uint32_t> names);
 
 /// The mappings step of one link of a chain (remap_mappings), the entries of a large `map`
-/// remapped in ranges on the pool. For maps made by the reader or by a composition only.
+/// remapped in pieces on the pool. For maps made by the reader or by a composition only.
 sourcemap::Status remap_link(sourcemap::SourceMap& map, sourcemap::SourceMap& previous,
                              const sourcemap::IndexTranslation& sources,
                              const sourcemap::IndexTranslation& names);

@@ -57,7 +57,7 @@ Status remap_mappings(SourceMap& map, SourceMap& previous, const IndexTranslatio
                       const IndexTranslation& names);
 
 /// A way to run the mappings step of one link: remap_mappings, or a caller's own that gives the
-/// same result (such as remap_range over parts of the map, on several threads).
+/// same result (such as remap_piece over parts of the map, on several threads).
 using RemapLink =
     std::function<Status(SourceMap& map, SourceMap& previous, const IndexTranslation& sources,
                          const IndexTranslation& names)>;
@@ -66,16 +66,16 @@ using RemapLink =
 Status compose_chain(std::span<SourceMap* const> chain,
                      const std::function<void(std::size_t)>& done_with, const RemapLink& remap);
 
-/// Readies `previous` for remap_range, for a caller that knows every index found in `previous`
+/// Readies `previous` for remap_piece, for a caller that knows every index found in `previous`
 /// to be covered, as in a chain of maps that add_vlq_map or a composition made: sorts the lines
 /// of `previous` that the entries of `map` look up, as the lookups would.
 void sort_looked_up_lines(const SourceMap& map, SourceMap& previous);
 
 /// Remaps entries `begin` to `end` of `map`'s entries (in the order of all_entries) through
-/// `previous`, exactly as remap_mappings does; disjoint ranges may be remapped at the same time.
+/// `previous`, exactly as remap_mappings does; disjoint pieces may be remapped at the same time.
 /// Requires `previous` readied by sort_looked_up_lines (with its condition) since the last change
 /// to either map.
-void remap_range(SourceMap& map, const SourceMap& previous, const IndexTranslation& sources,
+void remap_piece(SourceMap& map, const SourceMap& previous, const IndexTranslation& sources,
                  const IndexTranslation& names, std::size_t begin, std::size_t end);
 
 }  // namespace zenvora::sourcemap
