@@ -120,7 +120,9 @@ napi_status read_units(napi_env env, napi_value value, UnitBuffer& buffer) {
 
 // The units of the last text read are kept for the next one, on each JavaScript thread: a large
 // buffer asked from the system anew for every map would have its every page faulted in again,
-// which costs more than the copy itself. Beyond this many units the buffer is let go.
+// which costs more than the copy itself. Beyond this many units the buffer is let go. It is not
+// a sourcemap::Shelf, which lends buffers to whichever pool thread asks under a lock: Node-API
+// reads a string only on its own JavaScript thread, so one buffer per thread needs no lock.
 constexpr std::size_t kKeptUnits = std::size_t{16} << 20;
 
 thread_local UnitBuffer kept;
