@@ -23,7 +23,7 @@ for target in "${targets[@]}"; do
   dict=()
   case "$target" in
     record_*) dict=(-dict=fuzz/record_reader.dict) ;;
-    remap) dict=(-dict=fuzz/remap.dict) ;;
+    trace_tree) dict=(-dict=fuzz/trace_tree.dict) ;;
   esac
   "$build/fuzz/fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
     -artifact_prefix="$work/" "$work/$target" "fuzz/corpus/$target"

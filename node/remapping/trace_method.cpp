@@ -95,7 +95,7 @@ Result<void, NodeApiError> read_tree(napi_env env, napi_value documents, napi_va
 
 /// The segments as flat numbers: per segment its field count, then its fields; and the segment
 /// count of every generated line.
-MethodResult decoded_mappings(napi_env env, const tree::RemapResult& result) {
+MethodResult decoded_mappings(napi_env env, const tree::TraceResult& result) {
   const sourcemap::MappingLines& lines = result.lines.mapping_lines;
   std::vector<uint32_t> fields;
   std::vector<uint32_t> per_line(
@@ -145,7 +145,7 @@ MethodResult texts_value(napi_env env, SharedTexts texts) {
   return external;
 }
 
-MethodResult result_value(napi_env env, tree::RemapResult& result, bool exclude_content,
+MethodResult result_value(napi_env env, tree::TraceResult& result, bool exclude_content,
                           bool decoded) {
   ZV_ASSIGN_OR_RETURN(napi_value undefined, binding::undefined_value(env));
   MethodResult mappings = undefined;
@@ -187,9 +187,9 @@ MethodResult json(napi_env env, napi_callback_info info) {
   }
   bool with_contents = false;
   napi_get_value_bool(env, call.arguments[1], &with_contents);
-  return binding::js_string_taking(env,
-                                   tree::result_json(**static_cast<SharedTexts*>(data), with_contents),
-                                   binding::kStepStringFailure);
+  return binding::js_string_taking(
+      env, tree::result_json(**static_cast<SharedTexts*>(data), with_contents),
+      binding::kStepStringFailure);
 }
 
 MethodResult trace(napi_env env, napi_callback_info info) {
@@ -201,7 +201,7 @@ MethodResult trace(napi_env env, napi_callback_info info) {
   napi_get_value_bool(env, call.arguments[2], &exclude_content);
   napi_get_value_bool(env, call.arguments[3], &decoded);
 
-  auto result = tree::remap_tree(tree);
+  auto result = tree::trace_tree(tree);
   MethodResult value = result ? result_value(env, result.value(), exclude_content, decoded)
                               : binding::to_node_api_error(std::move(result).error());
   // Every document is traced once: its memory goes back now, not when its value is

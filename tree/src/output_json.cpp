@@ -10,7 +10,7 @@ namespace zenvora::tree {
 using sourcemap::append_json_string;
 using sourcemap::append_json_string_array;
 
-std::string mappings_text(RemapResult& result) {
+std::string mappings_text(TraceResult& result) {
   std::string stored = parallel::write_mappings(result.lines);
   const std::vector<LineRuns::Run>& runs = result.line_runs.runs();
   const std::size_t stored_count = result.lines.mapping_lines.size();
@@ -47,7 +47,7 @@ std::size_t OutputTexts::byte_size() const noexcept {
   return size;
 }
 
-OutputTexts own_texts(const RemapResult& result, std::string mappings) {
+OutputTexts own_texts(const TraceResult& result, std::string mappings) {
   OutputTexts texts;
   if (result.file) texts.file.emplace(*result.file);
   texts.mappings = std::make_shared<const std::string>(std::move(mappings));

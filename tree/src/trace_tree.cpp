@@ -98,7 +98,7 @@ struct Traced {
 /// that receives segments in order does.
 class OutputBuilder {
  public:
-  OutputBuilder(RemapResult& result, std::vector<ResolvedLeaf>& leaves)
+  OutputBuilder(TraceResult& result, std::vector<ResolvedLeaf>& leaves)
       : result_(result), leaves_(leaves), name_cache_(result.decoded.size()) {
     for (std::size_t i = 0; i < result.decoded.size(); ++i) {
       name_cache_[i].assign(result.decoded[i].segments.names.size(), kUnknown);
@@ -191,7 +191,7 @@ class OutputBuilder {
     result_.ignore_list.push_back(source);
   }
 
-  RemapResult& result_;
+  TraceResult& result_;
   std::vector<ResolvedLeaf>& leaves_;
   std::vector<std::vector<int64_t>> name_cache_;
   // The engine's index: sources and names come from the input, which must not be able to pick
@@ -203,7 +203,7 @@ class OutputBuilder {
 
 class Tracer {
  public:
-  Tracer(const Tree& tree, RemapResult& result) : tree_(tree), result_(result) {}
+  Tracer(const Tree& tree, TraceResult& result) : tree_(tree), result_(result) {}
 
   Result<void, BindingError> run() {
     ZV_TRY(resolve_leaves());
@@ -360,14 +360,14 @@ class Tracer {
   }
 
   const Tree& tree_;
-  RemapResult& result_;
+  TraceResult& result_;
   std::vector<ResolvedLeaf> leaves_;
 };
 
 /// Hands the decoded maps' segments, no longer needed once traced, to the pool to free while the
 /// result's values are made; a small tree's are freed here, where waking a worker would cost
 /// more than the freeing.
-void release_segments(RemapResult& result, std::size_t tree_bytes) {
+void release_segments(TraceResult& result, std::size_t tree_bytes) {
   if (tree_bytes < parallel::kPoolMinimumBytes) {
     for (DecodedMap& map : result.decoded) map.segments.mapping_lines = {};
     return;
@@ -380,7 +380,7 @@ void release_segments(RemapResult& result, std::size_t tree_bytes) {
 
 }  // namespace
 
-Result<RemapResult, BindingError> remap_tree(const Tree& tree) {
+Result<TraceResult, BindingError> trace_tree(const Tree& tree) {
   if (tree.maps.empty())
     return BindingError::invalid_input("the tree holds no map").with_map_index(0);
   // The documents' size stands for the work: below the pool's threshold, every stage of the
@@ -401,7 +401,7 @@ Result<RemapResult, BindingError> remap_tree(const Tree& tree) {
         },
         []() -> Result<DecodedMap, BindingError> { return BindingError::out_of_memory(); }));
   });
-  RemapResult result;
+  TraceResult result;
   result.decoded.reserve(decoded.size());
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     if (!decoded[i]->ok()) return std::move(*decoded[i]).error();

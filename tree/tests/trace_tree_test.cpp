@@ -99,7 +99,7 @@ TEST(DecodeDocument, KeepsNoEntryPerEmptyLineBetweenFarSections) {
   Tree tree;
   tree.leaves = {Leaf{"a.ts", {}, {}}, Leaf{"b.ts", {}, {}}};
   tree.maps = {{document.get(), {{Child::Kind::Leaf, 0}, {Child::Kind::Leaf, 1}}}};
-  auto result = remap_tree(tree);
+  auto result = trace_tree(tree);
   ASSERT_TRUE(result.ok()) << result.error().reason();
   const std::string text = mappings_text(result.value());
   EXPECT_EQ(text, "AAAA" + std::string(4000000, ';') + "ACAA;AACA");
@@ -112,7 +112,7 @@ TEST(RemapTree, NamesTheMapAtFault) {
 
   Tree upward;
   upward.maps = {{root.get(), {{Child::Kind::Map, 0}}}};
-  auto refused = remap_tree(upward);
+  auto refused = trace_tree(upward);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().map_index, 0u);
 
@@ -120,7 +120,7 @@ TEST(RemapTree, NamesTheMapAtFault) {
   Tree tree;
   tree.leaves = {Leaf{"x.ts", {}, {}}};
   tree.maps = {{root.get(), {{Child::Kind::Map, 1}}}, {child.get(), {{Child::Kind::Leaf, 0}}}};
-  auto failed = remap_tree(tree);
+  auto failed = trace_tree(tree);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().map_index, 1u);
   EXPECT_NE(failed.error().reason().find("past the end of sources"), std::string::npos);
@@ -133,9 +133,9 @@ TEST(RemapTree, LeafDefaultsComeFromTheImporterAndTheLoaderOverridesThem) {
   Tree tree;
   tree.leaves = {Leaf{"a.ts", {}, {}}, Leaf{"b.ts", std::optional<std::string>("loaded"), true}};
   tree.maps = {{root.get(), {{Child::Kind::Leaf, 0}, {Child::Kind::Leaf, 1}}}};
-  auto result = remap_tree(tree);
+  auto result = trace_tree(tree);
   ASSERT_TRUE(result.ok()) << result.error().reason();
-  const RemapResult& remapped = result.value();
+  const TraceResult& remapped = result.value();
   EXPECT_EQ(remapped.sources, (std::vector<std::string_view>{"a.ts", "b.ts"}));
   EXPECT_EQ(remapped.contents,
             (std::vector<std::optional<std::string_view>>{"A", std::string_view("loaded")}));

@@ -28,10 +28,10 @@ struct OutputTexts {
 
 /// The VLQ mappings text of `result` (whose lines it may sort), with every generated line, the
 /// empty lines between runs of stored lines included.
-std::string mappings_text(RemapResult& result);
+std::string mappings_text(TraceResult& result);
 
 /// Copies the texts of `result`, with `mappings` its VLQ mappings text.
-OutputTexts own_texts(const RemapResult& result, std::string mappings);
+OutputTexts own_texts(const TraceResult& result, std::string mappings);
 
 /// The JSON text that JSON.stringify gives for the result object: keys version, file (when
 /// present), mappings, names, ignoreList, sources and, with `with_contents`, sourcesContent.

@@ -46,7 +46,7 @@ struct Tree {
 
 /// The composed map: segments over the output's own source and name tables. The texts it
 /// views live in the tree's documents and leaves and in `decoded`.
-struct RemapResult {
+struct TraceResult {
   std::optional<std::string_view> file;
   /// Segments by stored line; each line is in column order and holds no redundant segment.
   sourcemap::SourceMap lines;
@@ -69,6 +69,6 @@ struct RemapResult {
 /// line are skipped; sources and names are numbered in order of first use. Fails with an
 /// InvalidInput error naming the index in Tree::maps of the map at fault, or with OutOfMemory
 /// (naming no map, whichever map was being worked on).
-Result<RemapResult, parallel::BindingError> remap_tree(const Tree& tree);
+Result<TraceResult, parallel::BindingError> trace_tree(const Tree& tree);
 
 }  // namespace zenvora::tree

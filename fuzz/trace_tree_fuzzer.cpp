@@ -52,7 +52,7 @@ Leaf leaf_for(unsigned choice) {
 // Results with more generated lines than this are not written out line by line to compare.
 constexpr uint32_t kMaxDenseLines = 1 << 16;
 
-void check_result(zenvora::tree::RemapResult& result) {
+void check_result(zenvora::tree::TraceResult& result) {
   require(result.contents.size() == result.sources.size(), "one content slot per source");
   std::vector<bool> ignored(result.sources.size());
   for (uint32_t index : result.ignore_list) {
@@ -99,7 +99,8 @@ void check_result(zenvora::tree::RemapResult& result) {
                 mappings.find_first_not_of(';', expected.size()) == std::string::npos,
             "the mappings text differs from the one written line by line");
   }
-  const std::string json = zenvora::tree::result_json(zenvora::tree::own_texts(result, mappings), true);
+  const std::string json =
+      zenvora::tree::result_json(zenvora::tree::own_texts(result, mappings), true);
   simdjson::dom::parser parser;
   simdjson::dom::element document;
   require(parser.parse(json).get(document) == simdjson::SUCCESS, "the document is not JSON");
@@ -142,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     tree.maps.push_back(std::move(map));
   }
-  auto result = zenvora::tree::remap_tree(tree);
+  auto result = zenvora::tree::trace_tree(tree);
   if (!result) {
     const auto& error = result.error();
     require(error.is_out_of_memory() || (error.map_index && *error.map_index < tree.maps.size()),
