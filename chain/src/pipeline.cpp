@@ -13,8 +13,6 @@
 #include "zenvora/parallel/piece_stages.h"
 #include "zenvora/parallel/thread_pool.h"
 #include "zenvora/sourcemap/compose.h"
-#include "zenvora/sourcemap/vlq_reader.h"
-#include "zenvora/sourcemap/vlq_writer.h"
 
 namespace zenvora::chain {
 
@@ -30,7 +28,7 @@ std::size_t total_size(const std::vector<std::string>& texts) noexcept {
 }
 
 ReadOutcome take_and_read(const TakeText& take_text, std::size_t index) {
-  const InputText text = take_text(index);
+  const formats::InputText text = take_text(index);
   return formats::from_json_padded(text.data, text.length, text.capacity);
 }
 

@@ -383,8 +383,9 @@ void release_segments(TraceResult& result, std::size_t tree_bytes) {
 Result<TraceResult, BindingError> trace_tree(const Tree& tree) {
   if (tree.maps.empty())
     return BindingError::invalid_input("the tree holds no map").with_map_index(0);
-  // The documents' size stands for the work: below the pool's threshold, every stage of the
-  // call runs on the calling thread and no worker is woken.
+  // The documents' size stands for the work: below the pool's threshold the maps are decoded,
+  // and their segments freed, on the calling thread. The trace itself goes to the pool by the
+  // root's segment count alone (kPieceSegments), whatever the documents' size.
   std::size_t tree_bytes = 0;
   for (const TreeMap& map : tree.maps) tree_bytes += map.document->memory_size();
   std::vector<std::optional<Result<DecodedMap, BindingError>>> decoded(tree.maps.size());

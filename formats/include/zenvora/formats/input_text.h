@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace zenvora::formats {
+
+/// One input map's UTF-8 text: `length` bytes at `data`, of which `capacity` are readable (the
+/// readers parse in place when they leave kJsonPadding spare bytes). `storage` owns the bytes
+/// when they were made for this call, and is empty when borrowed.
+struct InputText {
+  const char* data = nullptr;
+  std::size_t length = 0;
+  std::size_t capacity = 0;
+  std::unique_ptr<char[]> storage;
+};
+
+}  // namespace zenvora::formats
