@@ -6,7 +6,8 @@ chain::RecordsResult read_records(const CaseTexts& texts) {
   return chain::read_records(
       texts.texts.size(),
       [&texts](std::size_t i) {
-        return chain::InputText{texts.texts[i].data(), texts.lengths[i], texts.texts[i].size(), {}};
+        return formats::InputText{
+            texts.texts[i].data(), texts.lengths[i], texts.texts[i].size(), {}};
       },
       texts.total_bytes);
 }

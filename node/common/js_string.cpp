@@ -151,10 +151,10 @@ Result<Utf16Text, napi_status> read_utf16(napi_env env, napi_value value) {
   return Utf16Text{std::move(own.units), own.length};
 }
 
-Result<chain::InputText, napi_status> read_utf8(napi_env env, napi_value value, std::size_t padding,
-                                                NulCharacter nul) {
+Result<formats::InputText, napi_status> read_utf8(napi_env env, napi_value value,
+                                                  std::size_t padding, NulCharacter nul) {
   ZV_ASSIGN_OR_RETURN(const std::u16string_view units, kept_units(env, value));
-  chain::InputText text = to_padded_utf8(units, padding, nul);
+  formats::InputText text = to_padded_utf8(units, padding, nul);
   release_kept_units();
   return text;
 }
@@ -166,7 +166,7 @@ Result<std::string, napi_status> read_string(napi_env env, napi_value value, Nul
     text.resize(measure_utf8(units, nul).bytes);
     text.resize(utf16_to_utf8(units, text.data(), nul));
   } else {
-    const chain::InputText converted = to_padded_utf8(units, 0, nul);
+    const formats::InputText converted = to_padded_utf8(units, 0, nul);
     text.assign(converted.data, converted.length);
   }
   release_kept_units();

@@ -13,7 +13,7 @@
 
 #include "call_frame.h"
 #include "utf16_text.h"
-#include "zenvora/chain/pipeline.h"
+#include "zenvora/formats/input_text.h"
 #include "zenvora/sourcemap/result.h"
 
 namespace zenvora::binding {
@@ -25,8 +25,8 @@ Result<Utf16Text, napi_status> read_utf16(napi_env env, napi_value value);
 /// The UTF-8 form of the string `value` (U+0000 as `nul` says) followed by `padding` zero bytes;
 /// its units are copied into one buffer kept per thread for the next read, so that reading many
 /// strings asks the system for memory once. Node-API's status when `value` is no string.
-Result<chain::InputText, napi_status> read_utf8(napi_env env, napi_value value, std::size_t padding,
-                                                NulCharacter nul);
+Result<formats::InputText, napi_status> read_utf8(napi_env env, napi_value value,
+                                                  std::size_t padding, NulCharacter nul);
 
 /// As read_utf8 without padding, as an owned text.
 Result<std::string, napi_status> read_string(napi_env env, napi_value value, NulCharacter nul);

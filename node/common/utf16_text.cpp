@@ -191,14 +191,15 @@ constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
 
 // Measures every piece, then writes each at its offset; where a U+0000 ends the text, the
 // pieces after the one that holds it are left out.
-chain::InputText to_padded_utf8(std::u16string_view units, std::size_t padding, NulCharacter nul) {
+formats::InputText to_padded_utf8(std::u16string_view units, std::size_t padding,
+                                  NulCharacter nul) {
   const std::vector<std::size_t> cuts = conversion_cuts(units, kPieceUnits);
   const auto piece = [&](std::size_t i) { return units.substr(cuts[i], cuts[i + 1] - cuts[i]); };
   std::vector<Utf8Measure> measures(cuts.size() - 1);
   parallel::parallel_for_index(measures.size(),
                                [&](std::size_t i) { measures[i] = measure_utf8(piece(i), nul); });
   std::vector<std::size_t> offsets;
-  chain::InputText text;
+  formats::InputText text;
   for (const Utf8Measure& measure : measures) {
     offsets.push_back(text.length);
     text.length += measure.bytes;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zenvora/chain/pipeline.h"
+#include "zenvora/formats/input_text.h"
 
 namespace zenvora::binding {
 
@@ -57,8 +57,8 @@ std::vector<std::size_t> utf8_conversion_cuts(std::string_view text, std::size_t
 std::size_t utf16_length(std::string_view text) noexcept;
 /// The UTF-8 form of `units` as utf16_to_utf8 gives it, followed by `padding` zero bytes so
 /// that a JSON reader can read it in place; long texts are converted in pieces on the pool.
-chain::InputText to_padded_utf8(std::u16string_view units, std::size_t padding,
-                                NulCharacter nul = NulCharacter::kEndsText);
+formats::InputText to_padded_utf8(std::u16string_view units, std::size_t padding,
+                                  NulCharacter nul = NulCharacter::kEndsText);
 
 /// True when every byte of `text` is below 0x80, so that its Latin-1 reading is its UTF-8 one.
 bool is_ascii(std::string_view text) noexcept;

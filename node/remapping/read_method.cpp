@@ -98,9 +98,9 @@ MethodResult read(napi_env env, napi_callback_info info) {
       binding::read_utf8(env, text_value, simdjson::SIMDJSON_PADDING, binding::NulCharacter::kKept);
   if (!text) return refused("the map is not a string");
   auto read = formats::MapDocument::read(std::string_view(text.value().data, text.value().length),
-                                      text.value().capacity);
+                                         text.value().capacity);
   if (!read) return binding::to_node_api_error(std::move(read).error());
-  text = chain::InputText{};
+  text = formats::InputText{};
   std::unique_ptr<formats::MapDocument> document = std::move(read).value();
   if ((contents || mappings) && document->is_index_map()) {
     return refused("an index map takes no contents or mappings apart");

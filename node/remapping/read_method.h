@@ -3,8 +3,8 @@
 #include <node_api.h>
 
 #include "node_api_error.h"
-#include "zenvora/sourcemap/result.h"
 #include "zenvora/formats/map_document.h"
+#include "zenvora/sourcemap/result.h"
 
 namespace zenvora::remapping {
 

@@ -15,6 +15,7 @@
 #include "js_values.h"
 #include "utf16_text.h"
 #include "zenvora/chain/pipeline.h"
+#include "zenvora/formats/input_text.h"
 #include "zenvora/formats/vlq_map.h"
 #include "zenvora/parallel/thread_pool.h"
 
@@ -72,8 +73,8 @@ Result<std::vector<formats::VlqMap>, NodeApiError> input_records(napi_env env,
       texts.size(),
       [&texts](std::size_t index) {
         Utf16Text& text = texts[index];
-        chain::InputText utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length),
-                                               formats::kJsonPadding);
+        formats::InputText utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length),
+                                                 formats::kJsonPadding);
         text.units.reset();
         return utf8;
       },

@@ -69,7 +69,7 @@ TEST(MeasureUtf8, TellsWhetherU0000EndedTheText) {
 // and in one long enough to be converted in pieces on the pool.
 TEST(ToPaddedUtf8, KeepsU0000WhenAsked) {
   const std::u16string short_text(u"a\0\xD800\0\x0416", 5);
-  const chain::InputText kept = to_padded_utf8(short_text, 4, NulCharacter::kKept);
+  const formats::InputText kept = to_padded_utf8(short_text, 4, NulCharacter::kKept);
   EXPECT_EQ(std::string_view(kept.data, kept.length),
             std::string_view("a\0\xEF\xBF\xBD\0\xD0\x96", 8));
   EXPECT_EQ(kept.capacity, kept.length + 4);
@@ -78,7 +78,7 @@ TEST(ToPaddedUtf8, KeepsU0000WhenAsked) {
   std::u16string long_text((std::size_t{3} << 20) + 5, u'x');
   long_text[7] = u'\0';
   long_text[(std::size_t{2} << 20) + 1] = u'\0';
-  const chain::InputText whole = to_padded_utf8(long_text, 0, NulCharacter::kKept);
+  const formats::InputText whole = to_padded_utf8(long_text, 0, NulCharacter::kKept);
   std::string expected(long_text.size(), 'x');
   expected[7] = '\0';
   expected[(std::size_t{2} << 20) + 1] = '\0';

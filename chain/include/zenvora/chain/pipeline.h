@@ -20,6 +20,7 @@
 
 #include "zenvora/chain/native_source_map.h"
 #include "zenvora/chain/record_views.h"
+#include "zenvora/formats/input_text.h"
 #include "zenvora/formats/vlq_map.h"
 #include "zenvora/parallel/binding_error.h"
 #include "zenvora/parallel/vlq_map_view.h"
@@ -30,19 +31,9 @@ namespace zenvora::chain {
 
 using MapResult = Result<sourcemap::SourceMap, parallel::BindingError>;
 
-/// One input map's UTF-8 text: `length` bytes at `data`, of which `capacity` are readable (the
-/// record reader reads in place when they leave it formats::kJsonPadding spare bytes).
-/// `storage` owns the bytes when they were made for this call, and is empty when borrowed.
-struct InputText {
-  const char* data = nullptr;
-  std::size_t length = 0;
-  std::size_t capacity = 0;
-  std::unique_ptr<char[]> storage;
-};
-
 /// Gives the text of input `index`; read_records calls it once per index, on the pool, and
 /// releases the text as soon as it is read.
-using TakeText = std::function<InputText(std::size_t index)>;
+using TakeText = std::function<formats::InputText(std::size_t index)>;
 
 using RecordsResult = Result<std::vector<formats::VlqMap>, parallel::BindingError>;
 
