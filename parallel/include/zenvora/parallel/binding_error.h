@@ -29,13 +29,7 @@ enum class BindingErrorKind {
 struct BindingError {
   std::optional<std::string> detail;
   BindingErrorKind kind = BindingErrorKind::Internal;
-  std::optional<std::size_t> map_index;
-
-  /// An error of `kind` with `why` as detail, naming map `index` when given.
-  BindingError(std::optional<std::string> why = std::nullopt,
-               BindingErrorKind error_kind = BindingErrorKind::Internal,
-               std::optional<std::size_t> index = std::nullopt) noexcept
-      : detail(std::move(why)), kind(error_kind), map_index(index) {}
+  std::optional<std::size_t> map_index = std::nullopt;
 
   /// An Internal error carrying the engine error's reason as detail; the engine kind is not kept.
   static BindingError from_engine(sourcemap::SourceMapError error);
