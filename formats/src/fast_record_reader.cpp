@@ -16,9 +16,6 @@
 namespace zenvora::formats {
 namespace {
 
-static_assert(kJsonPadding >= simdjson::SIMDJSON_PADDING,
-              "kJsonPadding must cover the padding simdjson reads past the text");
-
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 

@@ -96,7 +96,7 @@ Result<std::unique_ptr<MapDocument>, BindingError> MapDocument::read(std::string
   // hands the parser back at once, so that it holds about its text's size, not the worst case.
   simdjson::dom::parser parser =
       document_parsers().take(text.size()).value_or(simdjson::dom::parser());
-  const bool padded = capacity >= text.size() + simdjson::SIMDJSON_PADDING;
+  const bool padded = capacity >= text.size() + kJsonPadding;
   simdjson::dom::element parsed;
   // simdjson skips a leading UTF-8 byte order mark, which JSON does not allow; it is refused as
   // a misplaced character is.

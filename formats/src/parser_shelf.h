@@ -4,9 +4,13 @@
 
 #include <cstddef>
 
+#include "zenvora/formats/input_text.h"
 #include "zenvora/sourcemap/shelf.h"
 
 namespace zenvora::formats {
+
+static_assert(kJsonPadding >= simdjson::SIMDJSON_PADDING,
+              "kJsonPadding must cover the padding simdjson reads past the text");
 
 /// The bytes of text a parser has room for.
 struct ParserCapacity {

@@ -95,7 +95,7 @@ MethodResult read(napi_env env, napi_callback_info info) {
   ZV_ASSIGN_OR_RETURN(std::optional<std::string> mappings, given_mappings(env, mappings_value));
   // Every character is kept, U+0000 included, as @jridgewell/remapping keeps it.
   auto text =
-      binding::read_utf8(env, text_value, simdjson::SIMDJSON_PADDING, binding::NulCharacter::kKept);
+      binding::read_utf8(env, text_value, formats::kJsonPadding, binding::NulCharacter::kKept);
   if (!text) return refused("the map is not a string");
   auto read = formats::MapDocument::read(std::string_view(text.value().data, text.value().length),
                                          text.value().capacity);

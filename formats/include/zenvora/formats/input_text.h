@@ -5,6 +5,10 @@
 
 namespace zenvora::formats {
 
+/// Spare bytes that must follow a text for the readers (from_json_padded, MapDocument::read) to
+/// parse it in place.
+inline constexpr std::size_t kJsonPadding = 64;
+
 /// One input map's UTF-8 text: `length` bytes at `data`, of which `capacity` are readable (the
 /// readers parse in place when they leave kJsonPadding spare bytes). `storage` owns the bytes
 /// when they were made for this call, and is empty when borrowed.

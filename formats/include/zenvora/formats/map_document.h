@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "zenvora/formats/input_text.h"
 #include "zenvora/parallel/binding_error.h"
 #include "zenvora/sourcemap/error.h"
 #include "zenvora/sourcemap/mapping_lines.h"
@@ -49,7 +50,7 @@ class MapDocument {
  public:
   /// Parses `text` (UTF-8) as a plain map or an index map with `sections`; fails with an
   /// InvalidInput error saying what is wrong, or with OutOfMemory. `capacity` is the size of the
-  /// buffer that holds the text: with room for simdjson's padding after it, the parser reads it in
+  /// buffer that holds the text: with kJsonPadding spare bytes after it, the parser reads it in
   /// place. The document keeps what the parse made, not the parser.
   static Result<std::unique_ptr<MapDocument>, parallel::BindingError> read(
       std::string_view text, std::size_t capacity = 0);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zenvora/formats/input_text.h"
 #include "zenvora/sourcemap/result.h"
 
 namespace zenvora::formats {
@@ -44,9 +45,6 @@ struct ReadFault {
   /// The message followed by " at line L column C".
   std::string describe() const;
 };
-
-/// Spare bytes that must follow a text handed to `from_json_padded` for it to be read in place.
-inline constexpr std::size_t kJsonPadding = 64;
 
 /// Reads one JSON text (object shape or six-element array shape) into a record.
 Result<VlqMap, ReadFault> from_json(std::string_view json);
