@@ -27,13 +27,20 @@ function describe(call) {
   }
 }
 
+// A chain of two 2 MB maps, which the pool reads and builds with all of its threads: they are
+// started here, before the limit is near, as a long-running process would have them.
+function startPoolThreads() {
+  const long = JSON.stringify({ mappings: 'AAAA,'.repeat(400000) + 'AAAA', sources: ['a.js'] });
+  SourceMap.mergeMaps([long, long]).toString();
+}
+
 const [input, count, through] = process.argv.slice(2);
 if (input === 'baseline') {
-  SourceMap.mergeMaps(Array(256).fill(small));
+  startPoolThreads();
   const status = require('node:fs').readFileSync('/proc/self/status', 'utf8');
   process.stdout.write(`${/VmPeak:\s*(\d+) kB/.exec(status)[1]}\n`);
 } else {
-  SourceMap.mergeMaps(Array(256).fill(small));
+  startPoolThreads();
   const text = inputs[input](Number(count));
   let large;
   let after;
