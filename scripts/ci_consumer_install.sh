@@ -216,7 +216,9 @@ fi
 
 echo "== the same tarball built from source on this machine"
 # A source build compiles simdjson from the npm package that the repository pins, which a user
-# who builds from source installs beside the package.
+# who builds from source installs beside the package. The install may ask the registry for what
+# the cache lacks (npm ci keeps only the abbreviated metadata that an install by version needs in
+# full); the build itself runs offline.
 simdjson="@nozbe/simdjson@$(node -p "require('./package.json').devDependencies['@nozbe/simdjson']")"
 project="$work/project"
 mkdir -p "$project" "$work/bin"
@@ -226,7 +228,7 @@ cp "$work/bin/apt-get" "$work/bin/apt"
 (cd "$project" && npm init -y >/dev/null)
 write_programs "$project"
 start=$(date +%s%N)
-(cd "$project" && PATH="$work/bin:$PATH" npm install --offline --no-audit --no-fund "$simdjson" "$tarball" &&
+(cd "$project" && PATH="$work/bin:$PATH" npm install --prefer-offline --no-audit --no-fund "$simdjson" "$tarball" &&
   PATH="$work/bin:$PATH" npx --offline zenvora-sourcemap build) >"$work/build.log" 2>&1 || {
   cat "$work/build.log" >&2
   exit 1
