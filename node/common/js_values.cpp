@@ -35,6 +35,16 @@ napi_valuetype type_of(napi_env env, napi_value value) noexcept {
   return type;
 }
 
+void* tagged_external(napi_env env, napi_value value, const napi_type_tag& tag) noexcept {
+  bool tagged = false;
+  void* data = nullptr;
+  if (napi_check_object_type_tag(env, value, &tag, &tagged) != napi_ok || !tagged ||
+      napi_get_value_external(env, value, &data) != napi_ok) {
+    return nullptr;
+  }
+  return data;
+}
+
 napi_value null_value(napi_env env) noexcept {
   napi_value null = nullptr;
   napi_get_null(env, &null);

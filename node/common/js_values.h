@@ -32,6 +32,9 @@ MethodResult array_element(napi_env env, napi_value array, std::uint32_t index);
 /// The type of `value`.
 napi_valuetype type_of(napi_env env, napi_value value) noexcept;
 
+/// The data behind `value` when it is an external tagged with `tag`, nullptr for any other value.
+void* tagged_external(napi_env env, napi_value value, const napi_type_tag& tag) noexcept;
+
 /// JavaScript `null`.
 napi_value null_value(napi_env env) noexcept;
 

@@ -35,9 +35,8 @@ MethodResult group_value(napi_env env, const formats::SourceGroup& group) {
 Result<std::vector<std::optional<std::string>>, NodeApiError> given_contents(napi_env env,
                                                                              napi_value array) {
   constexpr std::string_view kNotArray = "the contents are not an array";
-  auto count = binding::array_length(env, array, kNotArray);
-  if (!count) return refused(kNotArray);
-  std::vector<std::optional<std::string>> contents(count.value());
+  ZV_ASSIGN_OR_RETURN(const uint32_t count, binding::array_length(env, array, kNotArray));
+  std::vector<std::optional<std::string>> contents(count);
   for (uint32_t i = 0; i < contents.size(); ++i) {
     ZV_ASSIGN_OR_RETURN(napi_value element, binding::array_element(env, array, i));
     if (type_of(env, element) != napi_string) continue;
@@ -121,18 +120,12 @@ MethodResult read(napi_env env, napi_callback_info info) {
 MethodResult release(napi_env env, napi_callback_info info) {
   ZV_ASSIGN_OR_RETURN(const auto call, call_info(env, info, 1));
   constexpr std::string_view kNotArray = "release takes an array of documents made by read";
-  auto count = binding::array_length(env, call.argument(), kNotArray);
-  if (!count) return refused(kNotArray);
-  for (uint32_t i = 0; i < count.value(); ++i) {
+  ZV_ASSIGN_OR_RETURN(const uint32_t count, binding::array_length(env, call.argument(), kNotArray));
+  for (uint32_t i = 0; i < count; ++i) {
     ZV_ASSIGN_OR_RETURN(napi_value value, binding::array_element(env, call.argument(), i));
-    bool tagged = false;
-    void* data = nullptr;
     // Anything else in the array is left alone: the walk hands over what it has read so far.
-    if (napi_check_object_type_tag(env, value, &kDocumentTag, &tagged) != napi_ok || !tagged ||
-        napi_get_value_external(env, value, &data) != napi_ok) {
-      continue;
-    }
-    release_document(env, *static_cast<formats::MapDocument*>(data));
+    void* data = binding::tagged_external(env, value, kDocumentTag);
+    if (data != nullptr) release_document(env, *static_cast<formats::MapDocument*>(data));
   }
   return binding::undefined_value(env);
 }
@@ -159,13 +152,8 @@ void release_document(napi_env env, formats::MapDocument& document) {
 }
 
 Result<formats::MapDocument*, NodeApiError> document_of(napi_env env, napi_value value) {
-  bool tagged = false;
-  if (napi_check_object_type_tag(env, value, &kDocumentTag, &tagged) != napi_ok || !tagged) {
-    return refused("a tree map is not a document made by read");
-  }
-  void* data = nullptr;
-  ZV_TRY(
-      binding::check_step(napi_get_value_external(env, value, &data), "reading an external value"));
+  void* data = binding::tagged_external(env, value, kDocumentTag);
+  if (data == nullptr) return refused("a tree map is not a document made by read");
   auto* document = static_cast<formats::MapDocument*>(data);
   if (document->is_released()) return refused("a tree map was traced before: read it again");
   return document;

@@ -19,17 +19,11 @@ namespace zenvora::remapping {
 namespace {
 
 using binding::array_element;
+using binding::array_length;
 using binding::check_step;
 using binding::MethodResult;
 using binding::NodeApiError;
 using binding::type_of;
-
-/// The length of the array `value`, refused as "<what> is not an array" when it is none.
-Result<uint32_t, NodeApiError> array_length(napi_env env, napi_value value, std::string_view what) {
-  auto length = binding::array_length(env, value, what);
-  if (!length) return refused(length.error().reason);
-  return length.value();
-}
 
 /// Reads one leaf [source, content, ignore].
 Result<tree::Leaf, NodeApiError> read_leaf(napi_env env, napi_value value) {
@@ -179,12 +173,8 @@ void release_documents(napi_env env, tree::Tree& tree) {
 
 MethodResult json(napi_env env, napi_callback_info info) {
   ZV_ASSIGN_OR_RETURN(const auto call, call_info(env, info, 2));
-  bool tagged = false;
-  void* data = nullptr;
-  if (napi_check_object_type_tag(env, call.arguments[0], &kTextsTag, &tagged) != napi_ok ||
-      !tagged || napi_get_value_external(env, call.arguments[0], &data) != napi_ok) {
-    return refused("not the texts of a result made by trace");
-  }
+  void* data = binding::tagged_external(env, call.arguments[0], kTextsTag);
+  if (data == nullptr) return refused("not the texts of a result made by trace");
   bool with_contents = false;
   napi_get_value_bool(env, call.arguments[1], &with_contents);
   return binding::js_string_taking(
