@@ -32,11 +32,6 @@ function findMapComment(text) {
   return null;
 }
 
-/** The URL of a file's last sourceMappingURL comment, or null when it has none. */
-function findSourceMappingUrl(text) {
-  return findMapComment(text)?.url ?? null;
-}
-
 /**
  * The parts of `text` with its sourceMappingURL `comment` (from findMapComment) replaced by one
  * that points at the URL made of `urlParts`, in the same form (line or block comment).
@@ -84,7 +79,6 @@ function resolveMapReference(reference, namingFile, label) {
 
 module.exports = {
   findMapComment,
-  findSourceMappingUrl,
   withMapComment,
   isRelativeReference,
   encodeReference,

@@ -44,7 +44,6 @@ Result<CallInfo, NodeApiError> get_call_info(napi_env env, napi_callback_info in
                                              std::size_t wanted_arguments,
                                              std::string_view failure) {
   CallInfo call;
-  call.env = env;
   // Node-API fills the slots of missing arguments with undefined, so the count it writes back
   // is not needed.
   std::size_t argument_count = std::min(wanted_arguments, kMostArguments);

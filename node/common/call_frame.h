@@ -18,10 +18,9 @@ namespace zenvora::binding {
 /// The most arguments a method reads.
 inline constexpr std::size_t kMostArguments = 4;
 
-/// What a method callback works on: its environment, its receiver (`this`) and its arguments
+/// What a method callback works on: its receiver (`this`) and its arguments
 /// (`undefined` each when missing, nullptr beyond the ones asked for).
 struct CallInfo {
-  napi_env env = nullptr;
   napi_value receiver = nullptr;
   std::array<napi_value, kMostArguments> arguments{};
 

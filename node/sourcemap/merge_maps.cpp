@@ -1,8 +1,6 @@
 #include "methods.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +15,6 @@
 #include "zenvora/chain/pipeline.h"
 #include "zenvora/formats/input_text.h"
 #include "zenvora/formats/vlq_map.h"
-#include "zenvora/parallel/thread_pool.h"
 
 namespace zenvora::binding {
 namespace {
