@@ -77,13 +77,9 @@ void StringTableIndex::switch_to_keyed_hash(const Table& table) {
   quick_hash_ = nullptr;
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.size(), Slot{});
-  const std::size_t mask = slots_.size() - 1;
   for (const Slot& entry : old) {
     if (entry.position_plus_one == 0) continue;
-    const uint32_t hash = hash_of(table[entry.position_plus_one - 1]);
-    std::size_t slot = hash & mask;
-    while (slots_[slot].position_plus_one != 0) slot = (slot + 1) & mask;
-    slots_[slot] = Slot{entry.position_plus_one, hash};
+    place(Slot{entry.position_plus_one, hash_of(table[entry.position_plus_one - 1])});
   }
 }
 
@@ -121,13 +117,18 @@ void StringTableIndex::make_room_for_one() {
 void StringTableIndex::rehash(std::size_t slot_count) {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(slot_count, Slot{});
-  const std::size_t mask = slots_.size() - 1;
   for (const Slot& entry : old) {
-    if (entry.position_plus_one == 0) continue;
-    std::size_t slot = entry.hash & mask;
-    while (slots_[slot].position_plus_one != 0) slot = (slot + 1) & mask;
-    slots_[slot] = entry;
+    if (entry.position_plus_one != 0) place(entry);
   }
+}
+
+// Puts `entry` in the first empty slot from its hash on: the entries placed are all distinct,
+// so no text needs comparing.
+void StringTableIndex::place(Slot entry) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = entry.hash & mask;
+  while (slots_[slot].position_plus_one != 0) slot = (slot + 1) & mask;
+  slots_[slot] = entry;
 }
 
 template <class Table>

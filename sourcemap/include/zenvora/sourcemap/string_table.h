@@ -65,6 +65,7 @@ class StringTableIndex {
   void catch_up(const Table& table);
   void make_room_for_one();
   void rehash(std::size_t slot_count);
+  void place(Slot entry);
   template <class Table>
   Found find_slot(const Table& table, std::string_view text);
   template <class Table>
