@@ -31,6 +31,4 @@ void BackgroundRelease::release(sourcemap::SourceMap&& map) {
   group_.run(ReleaseTask{std::make_shared<sourcemap::SourceMap>(std::move(map))});
 }
 
-void BackgroundRelease::wait() { group_.wait(); }
-
 }  // namespace zenvora::parallel

@@ -99,6 +99,18 @@ sourcemap::Status decode_pieces(sourcemap::VlqPieceReader& reader) {
   return reader.finish();
 }
 
+/// Starts a reader with `start_reader` over the kept buffers and runs its steps; the buffers go
+/// back to the shelf whether the reader started or not.
+template <class StartReader>
+sourcemap::Status decode_with_kept_buffers(const StartReader& start_reader) {
+  sourcemap::VlqPieceBuffers buffers = kept_buffers();
+  auto started = start_reader(buffers);
+  sourcemap::Status status =
+      started.ok() ? decode_pieces(started.value()) : sourcemap::Status(std::move(started).error());
+  buffer_shelf().give_back(std::move(buffers));
+  return status;
+}
+
 /// Moves `view`'s movable contents into `map`, which has read the view without them, as the
 /// reader would have set them: each on the source it became, the later of two on one source
 /// winning, none past the sources.
@@ -126,14 +138,10 @@ sourcemap::Status read_view(SourceMap& map, const VlqMapView& view) {
     return sourcemap::add_vlq_map(map, view.mappings, view.sources, contents, view.names,
                                   line_offset, column_offset);
   }
-  sourcemap::VlqPieceBuffers buffers = kept_buffers();
-  auto started =
-      sourcemap::VlqPieceReader::start(map, view.mappings, view.sources, contents, view.names,
-                                       line_offset, column_offset, pieces, &buffers);
-  if (!started.ok()) return std::move(started).error();
-  sourcemap::Status status = decode_pieces(started.value());
-  buffer_shelf().give_back(std::move(buffers));
-  return status;
+  return decode_with_kept_buffers([&](sourcemap::VlqPieceBuffers& buffers) {
+    return sourcemap::VlqPieceReader::start(map, view.mappings, view.sources, contents, view.names,
+                                            line_offset, column_offset, pieces, &buffers);
+  });
 }
 
 }  // namespace
@@ -149,12 +157,11 @@ sourcemap::Status read_mappings(SourceMap& map, std::string_view mappings, std::
   const std::size_t pieces = piece_count(mappings.size(), kPieceBytes, kPoolMinimumBytes);
   if (pieces == 1)
     return sourcemap::add_vlq_mappings(map, mappings, source_count, std::move(names));
-  sourcemap::VlqPieceBuffers buffers = kept_buffers();
-  sourcemap::VlqPieceReader reader = sourcemap::VlqPieceReader::start_mappings(
-      map, mappings, source_count, std::move(names), pieces, &buffers);
-  sourcemap::Status status = decode_pieces(reader);
-  buffer_shelf().give_back(std::move(buffers));
-  return status;
+  return decode_with_kept_buffers([&](sourcemap::VlqPieceBuffers& buffers) {
+    return Result<sourcemap::VlqPieceReader, sourcemap::SourceMapError>(
+        sourcemap::VlqPieceReader::start_mappings(map, mappings, source_count, std::move(names),
+                                                  pieces, &buffers));
+  });
 }
 
 sourcemap::Status remap_link(SourceMap& map, SourceMap& previous,

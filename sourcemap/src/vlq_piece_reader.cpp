@@ -195,10 +195,6 @@ std::size_t VlqPieceBuffers::capacity_bytes() const noexcept {
   return bytes;
 }
 
-void VlqPieceBuffers::release_beyond(std::size_t bytes) {
-  if (capacity_bytes() > bytes) store_->pieces = {};
-}
-
 struct VlqPieceReader::State {
   SourceMap* map;
   std::string_view text;

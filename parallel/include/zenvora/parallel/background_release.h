@@ -7,19 +7,11 @@ namespace zenvora::parallel {
 
 /// Releases maps on the thread pool while the caller carries on: freeing a large map takes
 /// milliseconds on one thread. Small maps are released at once on the calling thread. Every map
-/// handed over is released by the time `wait` (or the destructor) returns.
+/// handed over is released by the time the destructor returns (its task group waits).
 class BackgroundRelease {
  public:
-  BackgroundRelease() = default;
-  BackgroundRelease(const BackgroundRelease&) = delete;
-  BackgroundRelease& operator=(const BackgroundRelease&) = delete;
-  ~BackgroundRelease() { wait(); }
-
   /// Takes `map` and releases it on the pool.
   void release(sourcemap::SourceMap&& map);
-
-  /// Returns once every map handed over is released.
-  void wait();
 
  private:
   TaskGroup group_;

@@ -25,9 +25,6 @@ class VlqPieceBuffers {
   /// Bytes of memory the buffers hold.
   std::size_t capacity_bytes() const noexcept;
 
-  /// Releases the memory of the buffers when they hold more than `bytes`.
-  void release_beyond(std::size_t bytes);
-
  private:
   friend class VlqPieceReader;
   struct Store;
