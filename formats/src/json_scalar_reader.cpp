@@ -1,6 +1,5 @@
 #include "json_scalar_reader.h"
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 

@@ -1,7 +1,6 @@
 #include "json_value_reader.h"
 
 #include <array>
-#include <charconv>
 #include <cstdio>
 
 #include "fault_messages.h"

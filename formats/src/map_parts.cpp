@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "json_values.h"
-
 namespace zenvora::formats {
 namespace {
 

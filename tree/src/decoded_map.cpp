@@ -175,11 +175,11 @@ Result<DecodedMap, BindingError> decode_document(const formats::MapDocument& doc
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::size_t count = document.source_groups()[i].sources.size();
     SourceMap section;
-    VoidResult read = decode_part_mappings(parts[i], count, section);
-    if (read)
-      read = append_section(section, parts[i], static_cast<uint32_t>(source_offset), out.segments,
-                            placed);
-    if (!read) return std::move(read).error().with_context("section map " + std::to_string(i));
+    ZV_TRY_WITH(decode_part_mappings(parts[i], count, section),
+                parallel::in_context("section map " + std::to_string(i)));
+    ZV_TRY_WITH(append_section(section, parts[i], static_cast<uint32_t>(source_offset),
+                               out.segments, placed),
+                parallel::in_context("section map " + std::to_string(i)));
     formats::read_part_tables(parts[i], source_offset, count, out.contents, out.ignored);
     source_offset += count;
   }

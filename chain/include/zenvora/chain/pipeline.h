@@ -12,8 +12,6 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
-#include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
