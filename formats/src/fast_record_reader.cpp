@@ -107,16 +107,11 @@ bool read_array_shape(simdjson::dom::array array, VlqMap& record) {
 
 std::optional<VlqMap> read_with(simdjson::dom::parser& parser, const char* data, std::size_t length,
                                 std::size_t capacity) {
-  const bool in_place = capacity >= length && capacity - length >= simdjson::SIMDJSON_PADDING;
   // A parser whose first allocation failed would fall back to simdjson's own depth limit.
   if (parser.max_depth() != kMaxNestingDepth) return std::nullopt;
-  // simdjson skips a leading UTF-8 byte order mark, which JSON does not allow: the exact reader
-  // reports it.
-  if (std::string_view(data, length).starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  // Any failure, a byte order mark included, is left to the exact reader to report.
   element root;
-  if (parser.parse(data, length, !in_place).get(root) != simdjson::SUCCESS) {
-    return std::nullopt;
-  }
+  if (parse_json(parser, data, length, capacity, root) != simdjson::SUCCESS) return std::nullopt;
   VlqMap record;
   simdjson::dom::object object;
   simdjson::dom::array array;

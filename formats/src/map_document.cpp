@@ -96,13 +96,8 @@ Result<std::unique_ptr<MapDocument>, BindingError> MapDocument::read(std::string
   // hands the parser back at once, so that it holds about its text's size, not the worst case.
   simdjson::dom::parser parser =
       document_parsers().take(text.size()).value_or(simdjson::dom::parser());
-  const bool padded = capacity >= text.size() + kJsonPadding;
   simdjson::dom::element parsed;
-  // simdjson skips a leading UTF-8 byte order mark, which JSON does not allow; it is refused as
-  // a misplaced character is.
-  const auto error = text.starts_with("\xEF\xBB\xBF")
-                         ? simdjson::TAPE_ERROR
-                         : parser.parse(text.data(), text.size(), !padded).get(parsed);
+  const auto error = parse_json(parser, text.data(), text.size(), capacity, parsed);
   if (error == simdjson::MEMALLOC) return BindingError::out_of_memory();
   if (error != simdjson::SUCCESS) {
     document_parsers().give_back(std::move(parser));

@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <cstddef>
+#include <string_view>
 
 #include "zenvora/formats/input_text.h"
 #include "zenvora/sourcemap/shelf.h"
@@ -21,5 +22,16 @@ struct ParserCapacity {
 
 /// Parsers kept between texts, with their buffers.
 using ParserShelf = sourcemap::Shelf<simdjson::dom::parser, ParserCapacity>;
+
+/// Parses the `length` bytes at `data` into `root`, in place when `capacity` leaves kJsonPadding
+/// readable bytes after them, else from a copy. simdjson skips a leading UTF-8 byte order mark,
+/// which JSON does not allow: it is refused here as a misplaced character (TAPE_ERROR).
+inline simdjson::error_code parse_json(simdjson::dom::parser& parser, const char* data,
+                                       std::size_t length, std::size_t capacity,
+                                       simdjson::dom::element& root) {
+  if (std::string_view(data, length).starts_with("\xEF\xBB\xBF")) return simdjson::TAPE_ERROR;
+  const bool in_place = capacity >= length && capacity - length >= kJsonPadding;
+  return parser.parse(data, length, !in_place).get(root);
+}
 
 }  // namespace zenvora::formats
