@@ -9,23 +9,23 @@ const MANAGERS = {
   apt: { command: 'sudo apt-get update && sudo apt-get install -y', names: {} },
   dnf: {
     command: 'sudo dnf install -y',
-    names: { 'g++': 'gcc-c++', 'libtbb-dev': 'tbb-devel', 'libsimdjson-dev': 'simdjson-devel' },
+    names: { 'g++': 'gcc-c++', 'libtbb-dev': 'tbb-devel' },
   },
   apk: {
     command: 'sudo apk add',
-    names: { 'libtbb-dev': 'onetbb-dev', 'libsimdjson-dev': 'simdjson-dev' },
+    names: { 'libtbb-dev': 'onetbb-dev' },
   },
   pacman: {
     command: 'sudo pacman -S --needed',
-    names: { 'g++': 'gcc', 'libtbb-dev': 'onetbb', 'libsimdjson-dev': 'simdjson' },
+    names: { 'g++': 'gcc', 'libtbb-dev': 'onetbb' },
   },
   zypper: {
     command: 'sudo zypper install -y',
-    names: { 'g++': 'gcc-c++', 'libtbb-dev': 'tbb-devel', 'libsimdjson-dev': 'simdjson-devel' },
+    names: { 'g++': 'gcc-c++', 'libtbb-dev': 'tbb-devel' },
   },
   brew: {
     command: 'brew install',
-    names: { 'g++': null, make: null, 'libtbb-dev': 'tbb', 'libsimdjson-dev': 'simdjson' },
+    names: { 'g++': null, make: null, 'libtbb-dev': 'tbb' },
   },
 };
 
@@ -85,4 +85,4 @@ function installInstructions(names, platform, osReleaseText) {
   return lines.join('\n  ');
 }
 
-module.exports = { parseOsRelease, packageManager, installInstructions };
+module.exports = { MANAGERS, parseOsRelease, packageManager, installInstructions };

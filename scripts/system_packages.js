@@ -3,6 +3,7 @@
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
+const { MANAGERS } = require('./package_managers');
 
 const LIST_FILE = path.join(__dirname, 'system_packages.txt');
 
@@ -44,7 +45,7 @@ function isInstalled(name) {
 
 /** The command line that installs `names`. */
 function installCommand(names) {
-  return `sudo apt-get update && sudo apt-get install -y ${names.join(' ')}`;
+  return `${MANAGERS.apt.command} ${names.join(' ')}`;
 }
 
 module.exports = { packagesFor, parsePackageList, hasDpkg, isInstalled, installCommand };
