@@ -26,11 +26,11 @@ function median(values) {
 }
 
 /**
- * Median milliseconds of each contender of `contenders` ({ name: run }) on `input`, after
- * `warmup` runs each, with `runs` alternating runs each, or fewer when they exceed
- * `budgetMs` in total.
+ * The timed runs of each contender of `contenders` ({ name: run }) on `input`, in milliseconds:
+ * `warmup` runs each first (not returned), then `runs` alternating runs each, or fewer when they
+ * exceed `budgetMs` in total.
  */
-async function timeAlternating(
+async function sampleAlternating(
   contenders,
   input,
   { warmup = 2, runs = 11, budgetMs = 20000 } = {},
@@ -48,31 +48,23 @@ async function timeAlternating(
     const order = round % 2 ? [...names].reverse() : names;
     for (const name of order) samples[name].push(await timeOnce(contenders[name], input));
   }
-  return Object.fromEntries(names.map((name) => [name, median(samples[name])]));
+  return samples;
+}
+
+/** Median milliseconds of each contender, timed as sampleAlternating times them. */
+async function timeAlternating(contenders, input, options) {
+  const samples = await sampleAlternating(contenders, input, options);
+  return Object.fromEntries(Object.keys(samples).map((name) => [name, median(samples[name])]));
 }
 
 /** As timeAlternating, with each contender's fastest and slowest run beside its median. */
 async function timeAlternatingWithRange(contenders, input, options) {
-  const samples = {};
-  const recording = Object.fromEntries(
-    Object.entries(contenders).map(([name, run]) => [
-      name,
-      (text) => {
-        const start = process.hrtime.bigint();
-        const output = run(text);
-        (samples[name] ??= []).push(Number(process.hrtime.bigint() - start) / 1e6);
-        return output;
-      },
-    ]),
-  );
-  const medians = await timeAlternating(recording, input, options);
-  const range = (name) => {
-    // The first runs are the warm-up.
-    const timed = samples[name].slice(options?.warmup ?? 2);
-    return { min: Math.min(...timed), max: Math.max(...timed) };
-  };
+  const samples = await sampleAlternating(contenders, input, options);
   return Object.fromEntries(
-    Object.keys(contenders).map((name) => [name, { median: medians[name], ...range(name) }]),
+    Object.entries(samples).map(([name, timed]) => [
+      name,
+      { median: median(timed), min: Math.min(...timed), max: Math.max(...timed) },
+    ]),
   );
 }
 
