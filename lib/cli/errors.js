@@ -27,7 +27,7 @@ function oneLine(message) {
   return end < 0 ? text : text.slice(0, end).trimEnd();
 }
 
-/** Prints each warning once, on standard error, and counts them. */
+/** Prints each warning once, on standard error. */
 class Warnings {
   constructor(stream = process.stderr) {
     this.stream = stream;
@@ -39,10 +39,6 @@ class Warnings {
     if (this.said.has(key)) return;
     this.said.add(key);
     this.stream.write(`zenvora-merge: warning: ${oneLine(message)}\n`);
-  }
-
-  get count() {
-    return this.said.size;
   }
 }
 
