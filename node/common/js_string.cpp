@@ -38,6 +38,19 @@ CreateExternalString<Unit> find_external_string_maker(const char* name) {
 #endif
 }
 
+// The makers of external strings, looked up once.
+CreateExternalString<char> latin1_string_maker() {
+  static const auto maker =
+      find_external_string_maker<char>("node_api_create_external_string_latin1");
+  return maker;
+}
+
+CreateExternalString<char16_t> utf16_string_maker() {
+  static const auto maker =
+      find_external_string_maker<char16_t>("node_api_create_external_string_utf16");
+  return maker;
+}
+
 // Below this many characters a copy costs less than an external string's bookkeeping.
 constexpr std::size_t kExternalStringMinimum = 64 * 1024;
 
@@ -193,10 +206,8 @@ MethodResult js_string(napi_env env, std::string_view text, std::string_view fai
 
 MethodResult js_string_taking(napi_env env, std::string text, std::string_view failure) {
   napi_value value = nullptr;
-  static const auto latin1 =
-      find_external_string_maker<char>("node_api_create_external_string_latin1");
-  static const auto utf16 =
-      find_external_string_maker<char16_t>("node_api_create_external_string_utf16");
+  const auto latin1 = latin1_string_maker();
+  const auto utf16 = utf16_string_maker();
   if (text.size() < kExternalStringMinimum) return js_string(env, text, failure);
   if (is_ascii(text)) {
     auto owner = std::make_unique<std::string>(std::move(text));
@@ -219,8 +230,7 @@ MethodResult js_string_taking(napi_env env, std::string text, std::string_view f
 
 MethodResult js_string_sharing(napi_env env, std::shared_ptr<const void> owner,
                                std::string_view text, std::string_view failure) {
-  static const auto latin1 =
-      find_external_string_maker<char>("node_api_create_external_string_latin1");
+  const auto latin1 = latin1_string_maker();
   napi_value value = nullptr;
   if (text.size() >= kExternalStringMinimum) {
     auto held = std::make_unique<std::shared_ptr<const void>>(std::move(owner));
