@@ -45,6 +45,13 @@ std::span<const Mapping> line_at(const DecodedMap& map, uint32_t line) {
 // keeps its own lookup positions, and the output is then built from the pieces in order.
 constexpr std::size_t kPieceSegments = 8192;
 
+// Tracing one root segment through a child costs about what decoding this many bytes of mappings
+// text does (measured on one thread: 128k segments over one child). The trace's work is weighed
+// in those bytes, so that it takes the pool's threads by the same threshold and arena sizes as
+// the decoding: a root of tens of thousands of segments is traced on the calling thread or two,
+// not on every thread of the pool.
+constexpr std::size_t kTraceBytesPerSegment = 8;
+
 /// A run of segments of one root line.
 struct Piece {
   uint32_t line;
@@ -214,7 +221,8 @@ class Tracer {
     std::vector<std::vector<Traced>> traced(pieces.size());
     std::vector<std::optional<BindingError>> failures(pieces.size());
     const std::vector<std::size_t> groups = group_pieces(pieces);
-    parallel::parallel_for_index(groups.size() - 1, [&](std::size_t g) {
+    const std::size_t work_bytes = root.mapping_lines.entry_count() * kTraceBytesPerSegment;
+    parallel::parallel_for_index(groups.size() - 1, work_bytes, [&](std::size_t g) {
       parallel::on_out_of_memory(
           [&] {
             // One set of lookup positions per group, for every map, reused from piece to piece:
@@ -385,7 +393,7 @@ Result<TraceResult, BindingError> trace_tree(const Tree& tree) {
     return BindingError::invalid_input("the tree holds no map").with_map_index(0);
   // The documents' size stands for the work: below the pool's threshold the maps are decoded,
   // and their segments freed, on the calling thread. The trace itself goes to the pool by the
-  // root's segment count alone (kPieceSegments), whatever the documents' size.
+  // root's segment count alone (kTraceBytesPerSegment), whatever the documents' size.
   std::size_t tree_bytes = 0;
   for (const TreeMap& map : tree.maps) tree_bytes += map.document->memory_size();
   std::vector<std::optional<Result<DecodedMap, BindingError>>> decoded(tree.maps.size());
