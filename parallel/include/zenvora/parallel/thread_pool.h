@@ -45,9 +45,9 @@ class PoolLimit {
   std::unique_ptr<Control> control_;
 };
 
-/// Tasks that run on the pool while the caller carries on (without threads: at once, on the
-/// calling thread). Every task handed over has finished by the time `wait` (or the destructor)
-/// returns. Tasks must not throw.
+/// Tasks that run on one worker of the pool while the caller carries on (without threads: at
+/// once, on the calling thread). Every task handed over has finished by the time `wait` (or the
+/// destructor) returns. Tasks must not throw.
 class TaskGroup {
  public:
   TaskGroup();
