@@ -23,13 +23,29 @@ case "$loaded" in
   "native $PWD/prebuilds/linux-arm64/"*" $PWD/prebuilds/linux-arm64/"*) echo "   loads $loaded" ;;
   *) echo "the arm64 prebuilt was meant to load, but this did: $loaded" >&2; exit 1 ;;
 esac
-start=$(date +%s)
 # real_build.test.js is left out: rollup, which it runs, has its native part installed for x64 only.
-"$node" --test --test-reporter=tap test/merge_maps.test.js $(ls test/remapping/*.test.js | grep -v real_build) \
-  >build/arm64-tests.tap || {
-  cat build/arm64-tests.tap
-  exit 1
+run_tests() {
+  "$node" --test --test-reporter=tap test/merge_maps.test.js \
+    $(ls test/remapping/*.test.js | grep -v real_build) >"$1"
 }
+start=$(date +%s)
+if ! run_tests build/arm64-tests.tap; then
+  # qemu-user now and then crashes a multi-threaded guest (V8 with its own threads and the
+  # pool's) in a way no native run shows; every test also runs natively, and under the
+  # sanitizers, on x64. Such a failure, and only such a failure, gets one more run, and is
+  # printed either way. Any other failure, or a second one, fails the run.
+  if ! grep -q 'qemu: uncaught target signal' build/arm64-tests.tap; then
+    cat build/arm64-tests.tap
+    exit 1
+  fi
+  echo "== the emulator crashed a test's process; its report, then the whole run once more:"
+  grep -B2 -A12 '^not ok' build/arm64-tests.tap || true
+  run_tests build/arm64-tests-again.tap || {
+    cat build/arm64-tests-again.tap
+    exit 1
+  }
+  mv build/arm64-tests-again.tap build/arm64-tests.tap
+fi
 grep -E '^# (tests|pass|fail|skipped) ' build/arm64-tests.tap | tr '\n' ' '
 echo "($(($(date +%s) - start)) s)"
 
