@@ -40,6 +40,15 @@ tbb::task_arena& small_arena(std::size_t size_index) {
   return arenas[size_index];
 }
 
+// The tasks of every TaskGroup run in an arena of their own with one worker slot: they release
+// memory, which one thread does about as fast as several, while a task run in the whole pool's
+// arena wakes every worker (on a busy machine, kernel time far beyond the task's own). Being
+// apart from the stages' arenas, they never hold a worker that a stage would have had.
+tbb::task_arena& task_group_arena() {
+  static tbb::task_arena arena(2);
+  return arena;
+}
+
 }  // namespace
 
 void parallel_for_index(std::size_t count, std::size_t work_bytes,
@@ -91,19 +100,6 @@ struct TaskGroup::Group {
 TaskGroup::TaskGroup() : group_(std::make_unique<Group>()) {}
 
 TaskGroup::~TaskGroup() { wait(); }
-
-namespace {
-
-// The tasks of every TaskGroup run in an arena of their own with one worker slot: they release
-// memory, which one thread does about as fast as several, while a task run in the whole pool's
-// arena wakes every worker (on a busy machine, kernel time far beyond the task's own). Being
-// apart from the stages' arenas, they never hold a worker that a stage would have had.
-tbb::task_arena& task_group_arena() {
-  static tbb::task_arena arena(2);
-  return arena;
-}
-
-}  // namespace
 
 void TaskGroup::run(std::function<void()> task) {
   task_group_arena().execute([&] { group_->tasks.run(std::move(task)); });
