@@ -43,5 +43,26 @@ TEST(Shelf, KeepsNoMoreObjectsThanItsCountNorAnyLargerThanItsBound) {
   EXPECT_EQ(kept, (std::vector<std::size_t>{10, 20}));
 }
 
+TEST(Shelf, TakesOnlyAFittingObjectWhenAskedTo) {
+  Shelf<Held, HeldBytes> shelf(4, 1000);
+  for (const std::size_t bytes : {300U, 100U, 700U}) shelf.give_back(Held{bytes});
+  EXPECT_FALSE(shelf.take_fitting(701).has_value());
+  const std::optional<Held> taken = shelf.take_fitting(150);
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(taken->bytes, 300U);
+}
+
+TEST(Shelf, KeepsNoMoreBytesInAllThanItsTotalBound) {
+  Shelf<Held, HeldBytes> shelf(8, 1000, 1000);
+  // 600 + 300 fit; 200 more would pass the bound; 100 still fits beside them.
+  for (const std::size_t bytes : {600U, 300U, 200U, 100U}) shelf.give_back(Held{bytes});
+  std::vector<std::size_t> kept;
+  while (const std::optional<Held> taken = shelf.take(0)) kept.push_back(taken->bytes);
+  EXPECT_EQ(kept, (std::vector<std::size_t>{100, 300, 600}));
+  // What was taken no longer counts against the bound.
+  shelf.give_back(Held{900});
+  EXPECT_EQ(shelf.take(0)->bytes, 900U);
+}
+
 }  // namespace
 }  // namespace zenvora::sourcemap
