@@ -452,7 +452,7 @@ TEST(ReadRecords, MemoryRunningOutNamesNoMapAndTheLowestFailingIndexWins) {
     auto records = read_records(kCount, [&](std::size_t index) {
       if (index == row.out_of_memory) throw std::bad_alloc();
       const std::string_view text = index == row.malformed ? kMalformed : kValid;
-      return formats::InputText{text.data(), text.size(), text.size(), nullptr};
+      return formats::InputText{text.data(), text.size(), text.size(), {}};
     });
     ASSERT_FALSE(records.ok());
     EXPECT_EQ(records.error(), row.expected) << records.error().reason();

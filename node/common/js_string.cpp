@@ -72,28 +72,29 @@ bool try_external_string(napi_env env, CreateExternalString<Unit> create,
   return true;
 }
 
-/// The UTF-16 units of a string handed to V8 without a copy.
+/// The UTF-16 units of a string handed to V8 without a copy, in kept memory: when V8 lets the
+/// string go, the next long document is widened into pages that are mapped already.
 struct Utf16Units {
-  std::unique_ptr<char16_t[]> units;
+  sourcemap::KeptBlock units;
 };
 
 // A long document is converted in pieces of this many bytes on the pool.
 constexpr std::size_t kConversionPieceBytes = std::size_t{1} << 20;
 
-/// The UTF-16 form of the non-ASCII UTF-8 `text` in `units` (sized here), converted in pieces on
+/// The UTF-16 form of the non-ASCII UTF-8 `text` in `block` (sized here), converted in pieces on
 /// the pool, and its length; nothing when `text` is not valid UTF-8.
-std::optional<std::size_t> widen_in_pieces(std::string_view text,
-                                           std::unique_ptr<char16_t[]>& units) {
+std::optional<std::size_t> widen_in_pieces(std::string_view text, sourcemap::KeptBlock& block) {
   const std::vector<std::size_t> cuts = utf8_conversion_cuts(text, kConversionPieceBytes);
   const auto piece = [&](std::size_t i) { return text.substr(cuts[i], cuts[i + 1] - cuts[i]); };
   std::vector<std::size_t> offsets(cuts.size(), 0);
   parallel::parallel_for_index(cuts.size() - 1, text.size(),
                                [&](std::size_t i) { offsets[i + 1] = utf16_length(piece(i)); });
   for (std::size_t i = 1; i < offsets.size(); ++i) offsets[i] += offsets[i - 1];
-  units = std::make_unique_for_overwrite<char16_t[]>(offsets.back());
+  block = sourcemap::KeptBlock(offsets.back() * sizeof(char16_t));
+  char16_t* const units = block.as<char16_t>();
   std::vector<uint8_t> valid(cuts.size() - 1, 0);
   parallel::parallel_for_index(valid.size(), text.size(), [&](std::size_t i) {
-    const auto written = utf8_to_utf16(piece(i), units.get() + offsets[i]);
+    const auto written = utf8_to_utf16(piece(i), units + offsets[i]);
     valid[i] = written && *written == offsets[i + 1] - offsets[i];
   });
   if (std::find(valid.begin(), valid.end(), 0) != valid.end()) return std::nullopt;
@@ -158,10 +159,15 @@ constexpr std::size_t kDirectUnits = std::size_t{1} << 20;
 }  // namespace
 
 Result<Utf16Text, napi_status> read_utf16(napi_env env, napi_value value) {
-  UnitBuffer own;
-  const napi_status status = read_units(env, value, own);
+  std::size_t length = 0;
+  napi_status status = napi_get_value_string_utf16(env, value, nullptr, 0, &length);
   if (status != napi_ok) return status;
-  return Utf16Text{std::move(own.units), own.length};
+  // Node-API writes a terminating zero unit after the text, which the block must hold.
+  Utf16Text text{sourcemap::KeptBlock((length + 1) * sizeof(char16_t)), 0};
+  status =
+      napi_get_value_string_utf16(env, value, text.block.as<char16_t>(), length + 1, &text.length);
+  if (status != napi_ok) return status;
+  return text;
 }
 
 Result<formats::InputText, napi_status> read_utf8(napi_env env, napi_value value,
@@ -223,7 +229,7 @@ MethodResult js_string_taking(napi_env env, std::string text, std::string_view f
     return made(napi_create_string_utf8(env, text.data(), text.size(), &value), value, failure);
   // The UTF-8 text is released before V8 gets the string, so that both are not held at once.
   std::string().swap(text);
-  char16_t* const units = owner->units.get();
+  char16_t* const units = owner->units.as<char16_t>();
   if (try_external_string(env, utf16, owner, units, *length, &value)) return value;
   return made(napi_create_string_utf16(env, units, *length, &value), value, failure);
 }

@@ -206,12 +206,12 @@ formats::InputText to_padded_utf8(std::u16string_view units, std::size_t padding
     if (measure.ended_at_nul) break;
   }
   text.capacity = text.length + padding;
-  text.storage = std::make_unique_for_overwrite<char[]>(text.capacity);
-  text.data = text.storage.get();
-  parallel::parallel_for_index(offsets.size(), [&](std::size_t i) {
-    utf16_to_utf8(piece(i), text.storage.get() + offsets[i], nul);
-  });
-  std::fill(text.storage.get() + text.length, text.storage.get() + text.capacity, '\0');
+  text.storage = sourcemap::KeptBlock(text.capacity);
+  char* const bytes = text.storage.as<char>();
+  text.data = bytes;
+  parallel::parallel_for_index(
+      offsets.size(), [&](std::size_t i) { utf16_to_utf8(piece(i), bytes + offsets[i], nul); });
+  std::fill(bytes + text.length, bytes + text.capacity, '\0');
   return text;
 }
 

@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "zenvora/formats/input_text.h"
+#include "zenvora/sourcemap/kept_memory.h"
 
 namespace zenvora::binding {
 
 /// The UTF-16 code units of one JavaScript string, copied out as V8 holds them (a near copy
 /// for both of V8's string forms); `read_records` turns them into UTF-8 on the thread pool.
 struct Utf16Text {
-  std::unique_ptr<char16_t[]> units;
+  sourcemap::KeptBlock block;
   std::size_t length = 0;
+
+  std::u16string_view units() const noexcept { return {block.as<char16_t>(), length}; }
 };
 
 /// The most bytes that `utf16_to_utf8` writes for `unit_count` UTF-16 code units.

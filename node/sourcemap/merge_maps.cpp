@@ -70,9 +70,8 @@ Result<std::vector<formats::VlqMap>, NodeApiError> input_records(napi_env env,
       texts.size(),
       [&texts](std::size_t index) {
         Utf16Text& text = texts[index];
-        formats::InputText utf8 = to_padded_utf8(std::u16string_view(text.units.get(), text.length),
-                                                 formats::kJsonPadding);
-        text.units.reset();
+        formats::InputText utf8 = to_padded_utf8(text.units(), formats::kJsonPadding);
+        text.block.reset();
         return utf8;
       },
       total_units);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+
+#include "zenvora/sourcemap/kept_memory.h"
 
 namespace zenvora::formats {
 
@@ -16,7 +17,7 @@ struct InputText {
   const char* data = nullptr;
   std::size_t length = 0;
   std::size_t capacity = 0;
-  std::unique_ptr<char[]> storage;
+  sourcemap::KeptBlock storage;
 };
 
 }  // namespace zenvora::formats
