@@ -8,14 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "zenvora/sourcemap/kept_memory.h"
 #include "zenvora/sourcemap/mapping.h"
 
 namespace zenvora::sourcemap {
 
-/// Allocates as std::allocator does, but leaves elements that are made without a value
+/// Allocates as KeptAllocator does, but leaves elements that are made without a value
 /// uninitialised: a store that is sized first and filled afterwards is then written once.
 template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
+struct UninitialisedAllocator : KeptAllocator<T> {
   using value_type = T;
 
   template <class U>
