@@ -2,12 +2,39 @@
 // Timing of two contenders on the same input in one process: warm-up first, then runs that
 // alternate between them so that drift of the machine touches both alike.
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The process counts as idle once its threads use less than this share of one core over a short
+// wait, and is waited for at most this long.
+const IDLE_SHARE = 0.2;
+const IDLE_PROBE_MS = 5;
+const IDLE_WAIT_LIMIT_MS = 1000;
+
+/**
+ * Waits until the process's own threads are idle: after a collection, V8's background threads
+ * go on sweeping the heap and returning its pages to the system for tens of milliseconds, and
+ * that work, the cost of the run before, would otherwise be timed on the next run's clock.
+ */
+async function waitUntilIdle() {
+  const start = Date.now();
+  while (Date.now() - start < IDLE_WAIT_LIMIT_MS) {
+    const cpu = process.cpuUsage();
+    const wallStart = process.hrtime.bigint();
+    await sleep(IDLE_PROBE_MS);
+    const used = process.cpuUsage(cpu);
+    const wallMicros = Number(process.hrtime.bigint() - wallStart) / 1e3;
+    if (used.user + used.system < IDLE_SHARE * wallMicros) return;
+  }
+}
+
 // Between runs: a full collection, then a turn of the event loop, in which Node-API runs the
 // finalizers of collected native objects (a synchronous loop would keep every earlier result's
-// native memory alive), as it happens between the calls of a real build.
+// native memory alive), as it happens between the calls of a real build; then a wait until the
+// collector's background work is done.
 async function settle() {
   if (typeof global.gc === 'function') global.gc();
   await new Promise(setImmediate);
+  await waitUntilIdle();
 }
 
 async function timeOnce(run, input) {
