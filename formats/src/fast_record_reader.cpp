@@ -21,9 +21,11 @@ using simdjson::dom::element_type;
 
 // Texts up to this size share a parser's buffers; a parser grown past it by a larger one is let
 // go, so that no kept parser holds memory sized to the largest text ever read. The buffers take
-// about twice the text's size; a fresh parser costs a few allocations, little beside reading a
-// text this large.
-constexpr std::size_t kLargestKeptCapacity = std::size_t{4} << 20;
+// about twice the text's size, and a fresh parser has them faulted in page by page as it reads,
+// which on a large text costs as much as the parse. The kept parsers' capacities are bounded in
+// all too, so that a few large ones are kept beside the small ones of every thread.
+constexpr std::size_t kLargestKeptCapacity = std::size_t{16} << 20;
+constexpr std::size_t kKeptCapacity = std::size_t{32} << 20;
 
 simdjson::dom::parser fresh_parser() {
   simdjson::dom::parser fresh;
@@ -39,7 +41,8 @@ simdjson::dom::parser fresh_parser() {
 ParserShelf& record_parsers() {
   // Never destroyed: pool threads may still hand parsers back while the process exits.
   static auto* shelf =
-      new ParserShelf(std::max(4U, std::thread::hardware_concurrency() + 1), kLargestKeptCapacity);
+      new ParserShelf(std::max(4U, std::thread::hardware_concurrency() + 1), kLargestKeptCapacity,
+                      kKeptCapacity);
   return *shelf;
 }
 
