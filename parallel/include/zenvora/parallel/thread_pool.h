@@ -14,7 +14,7 @@ namespace zenvora::parallel {
 /// Below this many bytes of input, a stage's work costs less than waking the pool's workers for
 /// it (tens of microseconds each, then slower work on a cold cache), so it runs on the calling
 /// thread alone.
-inline constexpr std::size_t kPoolMinimumBytes = std::size_t{64} << 10;
+inline constexpr std::size_t kPoolMinimumBytes = std::size_t{256} << 10;
 
 /// Runs `body(i)` for every i below `count` on the process-wide work-stealing pool and returns
 /// when all have finished. A single element runs on the calling thread. `body` must not throw
