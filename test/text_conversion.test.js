@@ -1,7 +1,8 @@
 'use strict';
-// The input texts are taken out of JavaScript as UTF-16 and converted here, and the document is
-// handed back as Latin-1 or UTF-16: the texts must stay exactly those of V8's own UTF-8
-// conversion, whatever the characters and whichever form V8 holds the string in.
+// The input texts are taken out of JavaScript as V8 holds them (Latin-1 bytes or UTF-16 units)
+// and converted here, and the document is handed back as Latin-1 or UTF-16: the texts must stay
+// exactly those of V8's own UTF-8 conversion, whatever the characters and whichever form V8
+// holds the string in.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { SourceMap } = require('./helpers/addon.js');
@@ -20,30 +21,43 @@ function roundTrip(content, { source, name }) {
 }
 
 test('contents, sources and names keep every character as V8 converts it', () => {
-  const long = 'x'.repeat(1000);
-  const rows = [
-    { name: 'ASCII only', text: `let a = 1;\n${long}` },
-    { name: 'Latin-1 (one-byte string, not ASCII)', text: `caf\u00e9 \u00ff${long}` },
-    { name: 'above U+00FF (two-byte string)', text: `${long}Сохранить 設定を保存 →${long}` },
-    { name: 'surrogate pair', text: `a\u{1F600}b${long}` },
-    { name: 'unpaired high surrogate', text: `a\uD800b${long}` },
-    { name: 'unpaired low surrogate', text: `${long}a\uDC00b` },
-    { name: 'high surrogate at the very end', text: `${long}\uD83D` },
-    { name: 'two highs then a low', text: '\uD800\uD800\uDC00' },
-  ];
-  for (const { name, text } of rows) {
-    const expected = throughV8Utf8(text);
-    const document = roundTrip(text, { source: `s${text.slice(0, 3)}.js`, name: text.slice(-5) });
-    assert.equal(document.sourcesContent[0], expected, `${name}: content`);
-    assert.equal(document.sources[0], throughV8Utf8(`s${text.slice(0, 3)}.js`), `${name}: source`);
-    assert.equal(document.names[0], throughV8Utf8(text.slice(-5)), `${name}: name`);
+  // A text of a few thousand characters or more is copied out as V8 holds it when that is one
+  // byte per character, and shorter ones always as UTF-16.
+  for (const long of ['x'.repeat(1000), 'x'.repeat(9000)]) {
+    const rows = [
+      { name: 'ASCII only', text: `let a = 1;\n${long}` },
+      { name: 'Latin-1 (one-byte string, not ASCII)', text: `caf\u00e9 \u00ff${long}` },
+      { name: 'above U+00FF (two-byte string)', text: `${long}Сохранить 設定を保存 →${long}` },
+      { name: 'surrogate pair', text: `a\u{1F600}b${long}` },
+      { name: 'unpaired high surrogate', text: `a\uD800b${long}` },
+      { name: 'unpaired low surrogate', text: `${long}a\uDC00b` },
+      { name: 'high surrogate at the very end', text: `${long}\uD83D` },
+      { name: 'two highs then a low', text: '\uD800\uD800\uDC00' },
+    ];
+    for (const { name, text } of rows) {
+      const expected = throughV8Utf8(text);
+      const document = roundTrip(text, { source: `s${text.slice(0, 3)}.js`, name: text.slice(-5) });
+      assert.equal(document.sourcesContent[0], expected, `${name}: content`);
+      assert.equal(
+        document.sources[0],
+        throughV8Utf8(`s${text.slice(0, 3)}.js`),
+        `${name}: source`,
+      );
+      assert.equal(document.names[0], throughV8Utf8(text.slice(-5)), `${name}: name`);
+    }
   }
 });
 
-test('a two-byte text also ends at its first U+0000', () => {
-  const valid = JSON.stringify({ mappings: '', sources: ['ж.js'] });
-  const merged = SourceMap.mergeMaps([`${valid}\u0000{ not json, Сохранить`]).toString();
-  assert.equal(JSON.parse(merged).sources[0], 'ж.js');
+test('a text ends at its first U+0000, one-byte or two-byte, short or long', () => {
+  for (const content of ['', 'x'.repeat(9000)]) {
+    for (const after of ['{ not json, é', '{ not json, Сохранить']) {
+      // The text is one byte per character unless what follows the U+0000 is wider.
+      const valid = JSON.stringify({ mappings: '', sources: ['a.js'], sourcesContent: [content] });
+      const merged = JSON.parse(SourceMap.mergeMaps([`${valid}\u0000${after}`]).toString());
+      assert.equal(merged.sources[0], 'a.js', after);
+      assert.equal(merged.sourcesContent[0], content, after);
+    }
+  }
 });
 
 test('toString and toUrl give the same document for ASCII and wide contents', () => {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "latin1_text.h"
 #include "utf16_text.h"
 #include "zenvora/parallel/thread_pool.h"
 
@@ -156,9 +157,112 @@ void release_kept_units() {
 // through to_padded_utf8, in pieces on the pool.
 constexpr std::size_t kDirectUnits = std::size_t{1} << 20;
 
+// A string with a character above U+00FF matches this pattern. V8 holds a string without one in
+// one byte per character where it can, and answers the test on such a string without reading
+// it, since no character there can match; a string of two bytes per character is read up to its
+// first match. Such a one-byte string is copied out as its Latin-1 bytes, half the UTF-16 copy,
+// and an ASCII one is then its own UTF-8 form.
+constexpr const char* kWideCharacter = "[^\\x00-\\xff]";
+
+// Below this many characters a string is copied as UTF-16 without the test: the call into
+// JavaScript costs more than the copy saves.
+constexpr std::size_t kOneByteTestMinimum = 4096;
+
+/// The pattern and its `test` method, made once per module and environment.
+struct OneByteTest {
+  napi_ref pattern = nullptr;
+  napi_ref test = nullptr;
+};
+
+void delete_one_byte_test(napi_env env, void* data, void*) {
+  auto* held = static_cast<OneByteTest*>(data);
+  if (held->pattern != nullptr) napi_delete_reference(env, held->pattern);
+  if (held->test != nullptr) napi_delete_reference(env, held->test);
+  delete held;
+}
+
+void clear_exception(napi_env env) {
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
+    napi_value ignored = nullptr;
+    napi_get_and_clear_last_exception(env, &ignored);
+  }
+}
+
+/// Whether the string `value` certainly has no character above U+00FF; false when the test is
+/// not there or fails.
+bool has_only_latin1(napi_env env, napi_value value) {
+  void* data = nullptr;
+  if (napi_get_instance_data(env, &data) != napi_ok || data == nullptr) return false;
+  const auto& held = *static_cast<const OneByteTest*>(data);
+  napi_value pattern = nullptr;
+  napi_value test = nullptr;
+  napi_value matched = nullptr;
+  bool has_wide = true;
+  if (napi_get_reference_value(env, held.pattern, &pattern) != napi_ok ||
+      napi_get_reference_value(env, held.test, &test) != napi_ok || pattern == nullptr ||
+      test == nullptr || napi_call_function(env, pattern, test, 1, &value, &matched) != napi_ok ||
+      napi_get_value_bool(env, matched, &has_wide) != napi_ok) {
+    clear_exception(env);
+    return false;
+  }
+  return !has_wide;
+}
+
+/// The UTF-8 form of the string `value`, as read_utf8 gives it, when it is long and has no
+/// character above U+00FF; nothing otherwise, and for what is no string, which the UTF-16 path
+/// then reads or turns away.
+std::optional<formats::InputText> read_one_byte(napi_env env, napi_value value, std::size_t padding,
+                                                NulCharacter nul) {
+  std::size_t length = 0;
+  if (napi_get_value_string_latin1(env, value, nullptr, 0, &length) != napi_ok ||
+      length < kOneByteTestMinimum || !has_only_latin1(env, value)) {
+    return std::nullopt;
+  }
+  // Node-API writes a terminating zero byte after the text, within the padding.
+  sourcemap::KeptBlock bytes(length + std::max<std::size_t>(padding, 1));
+  std::size_t copied = 0;
+  if (napi_get_value_string_latin1(env, value, bytes.as<char>(), length + 1, &copied) != napi_ok) {
+    return std::nullopt;
+  }
+  return latin1_to_padded_utf8(std::move(bytes), copied, padding, nul);
+}
+
 }  // namespace
 
-Result<Utf16Text, napi_status> read_utf16(napi_env env, napi_value value) {
+void install_one_byte_test(napi_env env) {
+  napi_value global = nullptr;
+  napi_value constructor = nullptr;
+  napi_value source = nullptr;
+  napi_value pattern = nullptr;
+  napi_value test = nullptr;
+  napi_valuetype test_type = napi_undefined;
+  const bool made =
+      napi_get_global(env, &global) == napi_ok &&
+      napi_get_named_property(env, global, "RegExp", &constructor) == napi_ok &&
+      napi_create_string_latin1(env, kWideCharacter, NAPI_AUTO_LENGTH, &source) == napi_ok &&
+      napi_new_instance(env, constructor, 1, &source, &pattern) == napi_ok &&
+      napi_get_named_property(env, pattern, "test", &test) == napi_ok &&
+      napi_typeof(env, test, &test_type) == napi_ok && test_type == napi_function;
+  if (!made) {
+    clear_exception(env);
+    return;
+  }
+  auto data = std::make_unique<OneByteTest>();
+  if (napi_create_reference(env, pattern, 1, &data->pattern) != napi_ok ||
+      napi_create_reference(env, test, 1, &data->test) != napi_ok ||
+      napi_set_instance_data(env, data.get(), delete_one_byte_test, nullptr) != napi_ok) {
+    delete_one_byte_test(env, data.release(), nullptr);
+    return;
+  }
+  static_cast<void>(data.release());
+}
+
+Result<ReadText, napi_status> read_text(napi_env env, napi_value value, std::size_t padding,
+                                        NulCharacter nul) {
+  if (std::optional<formats::InputText> narrow = read_one_byte(env, value, padding, nul)) {
+    return ReadText{true, std::move(*narrow), {}};
+  }
   std::size_t length = 0;
   napi_status status = napi_get_value_string_utf16(env, value, nullptr, 0, &length);
   if (status != napi_ok) return status;
@@ -167,11 +271,14 @@ Result<Utf16Text, napi_status> read_utf16(napi_env env, napi_value value) {
   status =
       napi_get_value_string_utf16(env, value, text.block.as<char16_t>(), length + 1, &text.length);
   if (status != napi_ok) return status;
-  return text;
+  return ReadText{false, {}, std::move(text)};
 }
 
 Result<formats::InputText, napi_status> read_utf8(napi_env env, napi_value value,
                                                   std::size_t padding, NulCharacter nul) {
+  if (std::optional<formats::InputText> narrow = read_one_byte(env, value, padding, nul)) {
+    return std::move(*narrow);
+  }
   ZV_ASSIGN_OR_RETURN(const std::u16string_view units, kept_units(env, value));
   formats::InputText text = to_padded_utf8(units, padding, nul);
   release_kept_units();

@@ -1,8 +1,9 @@
 #pragma once
 
-// JavaScript strings in and out for both modules: the one reader, which copies a string's UTF-16
-// units out and converts them to UTF-8 here, and the one maker, which gives the same strings as
-// napi_create_string_utf8 but faster, copied, taken over or shared as the text's owner allows.
+// JavaScript strings in and out for both modules: the one reader, which copies a string out as
+// V8 holds it (Latin-1 bytes or UTF-16 units) and converts it to UTF-8 here, and the one maker,
+// which gives the same strings as napi_create_string_utf8 but faster, copied, taken over or shared
+// as the text's owner allows.
 
 #include <node_api.h>
 
@@ -18,9 +19,22 @@
 
 namespace zenvora::binding {
 
-/// The UTF-16 units of the string `value` in a buffer of its own, for a caller that holds many
-/// at once; Node-API's status when `value` is no string.
-Result<Utf16Text, napi_status> read_utf16(napi_env env, napi_value value);
+/// Makes, once for the module in `env` (when it loads), the test that tells which strings V8
+/// holds one byte per character; without it, every string is read as UTF-16.
+void install_one_byte_test(napi_env env);
+
+/// A string's text as read on the JavaScript thread: its UTF-8 form already when V8 holds it one
+/// byte per character, else its UTF-16 units, which the caller converts later (on the pool).
+struct ReadText {
+  bool is_utf8 = false;
+  formats::InputText utf8;  // when is_utf8
+  Utf16Text units;          // otherwise
+};
+
+/// The text of the string `value`, each in a buffer of its own, for a caller that holds many at
+/// once; the UTF-8 form is as read_utf8 gives it. Node-API's status when `value` is no string.
+Result<ReadText, napi_status> read_text(napi_env env, napi_value value, std::size_t padding,
+                                        NulCharacter nul);
 
 /// The UTF-8 form of the string `value` (U+0000 as `nul` says) followed by `padding` zero bytes;
 /// its units are copied into one buffer kept per thread for the next read, so that reading many

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "js_string.h"
 #include "read_method.h"
 #include "trace_method.h"
 
@@ -19,5 +20,6 @@ NAPI_MODULE_INIT() {
   if (napi_define_properties(env, exports, functions.size(), functions.data()) != napi_ok) {
     napi_throw_error(env, nullptr, "zenvora-sourcemap/remapping: the module failed to register");
   }
+  zenvora::binding::install_one_byte_test(env);
   return exports;
 }

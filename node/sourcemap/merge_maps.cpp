@@ -36,26 +36,40 @@ NodeApiError conversion_error(napi_status status, std::uint32_t index) {
                        " into a UTF-8 string");
 }
 
-Result<Utf16Text, NodeApiError> element_text(napi_env env, napi_value array, std::uint32_t index) {
+Result<ReadText, NodeApiError> element_text(napi_env env, napi_value array, std::uint32_t index) {
   napi_value element = nullptr;
   const napi_status status = napi_get_element(env, array, index, &element);
   if (status != napi_ok) return fetch_error(status, index);
-  auto text = read_utf16(env, element);
+  auto text = read_text(env, element, formats::kJsonPadding, NulCharacter::kEndsText);
   if (!text) return conversion_error(text.error(), index);
   return std::move(text).value();
 }
 
 // The texts of the elements of the JavaScript array `value`, in order. Fails on a non-array,
 // on a failing element fetch and on a non-string element, keeping Node-API's status.
-Result<std::vector<Utf16Text>, NodeApiError> read_array_texts(napi_env env, napi_value value) {
+Result<std::vector<ReadText>, NodeApiError> read_array_texts(napi_env env, napi_value value) {
   ZV_ASSIGN_OR_RETURN(auto length, array_length(env, value, "Given napi value is not an array"));
   // No reserve from the length: a sparse array can claim 2^32 - 1 elements that do not exist.
-  std::vector<Utf16Text> texts;
+  std::vector<ReadText> texts;
   for (std::uint32_t index = 0; index < length; ++index) {
     ZV_ASSIGN_OR_RETURN(auto text, element_text(env, value, index));
     texts.push_back(std::move(text));
   }
   return texts;
+}
+
+/// The characters of a text as read, a measure of the work of reading it.
+std::size_t character_count(const ReadText& text) {
+  return text.is_utf8 ? text.utf8.length : text.units.length;
+}
+
+/// The UTF-8 form of a text as read, converted here when it was read as UTF-16 units, which are
+/// released once converted.
+formats::InputText take_utf8(ReadText& text) {
+  if (text.is_utf8) return std::move(text.utf8);
+  formats::InputText utf8 = to_padded_utf8(text.units.units(), formats::kJsonPadding);
+  text.units.block.reset();
+  return utf8;
 }
 
 // Stages 1 and 2: the texts are taken and read on the pool, each UTF-16 copy released once
@@ -64,17 +78,11 @@ Result<std::vector<formats::VlqMap>, NodeApiError> input_records(napi_env env,
                                                                  napi_value argument) {
   ZV_ASSIGN_OR_RETURN(auto texts, read_array_texts(env, argument));
   if (texts.empty()) return NodeApiError(napi_invalid_arg, "Given array is empty");
-  std::size_t total_units = 0;
-  for (const Utf16Text& text : texts) total_units += text.length;
+  std::size_t total_characters = 0;
+  for (const ReadText& text : texts) total_characters += character_count(text);
   auto records = chain::read_records(
-      texts.size(),
-      [&texts](std::size_t index) {
-        Utf16Text& text = texts[index];
-        formats::InputText utf8 = to_padded_utf8(text.units(), formats::kJsonPadding);
-        text.block.reset();
-        return utf8;
-      },
-      total_units);
+      texts.size(), [&texts](std::size_t index) { return take_utf8(texts[index]); },
+      total_characters);
   if (!records) return to_node_api_error(std::move(records).error());
   return std::move(records).value();
 }

@@ -4,6 +4,7 @@
 
 #include "call_frame.h"
 #include "instance.h"
+#include "js_string.h"
 #include "methods.h"
 
 namespace zenvora::binding {
@@ -34,6 +35,7 @@ void register_class(napi_env env, napi_value exports) {
                         kClassMethods.size(), kClassMethods.data(), &constructor);
   if (status == napi_ok) status = napi_set_named_property(env, exports, "SourceMap", constructor);
   if (status != napi_ok) throw_error(env, NodeApiError(status, kRegisterFailure));
+  install_one_byte_test(env);
 }
 
 }  // namespace

@@ -26,6 +26,12 @@ const cases = [
     null,
     /^the input map: not valid JSON/,
   ],
+  [
+    'a long one-byte text with a U+0000 after the map',
+    `{"version":3,"mappings":"AAAA","sources":["a.js"],"x":"${'é'.repeat(9000)}"}\0`,
+    null,
+    /^the input map: not valid JSON/,
+  ],
   // An object's contents and mappings are read beside its JSON text unless JSON could not hold
   // them as they are: a lone surrogate is refused as the JSON reader refuses it.
   [

@@ -1,0 +1,60 @@
+#include "latin1_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zenvora::binding {
+namespace {
+
+constexpr std::size_t kPadding = 8;
+
+/// `latin1` in a block with room for the padding, as the reader copies a string out.
+sourcemap::KeptBlock block_of(std::string_view latin1) {
+  sourcemap::KeptBlock block(latin1.size() + kPadding);
+  std::memcpy(block.as<char>(), latin1.data(), latin1.size());
+  std::memset(block.as<char>() + latin1.size(), 'x', kPadding);  // not yet padding
+  return block;
+}
+
+struct Latin1Row {
+  const char* name;
+  std::string latin1;
+  NulCharacter nul;
+  std::string expected;
+};
+
+TEST(Latin1ToPaddedUtf8, GivesTheUtf8FormFollowedByZeroPadding) {
+  const std::vector<Latin1Row> rows = {
+      {"empty", "", NulCharacter::kEndsText, ""},
+      {"ascii", "{\"version\":3}", NulCharacter::kEndsText, "{\"version\":3}"},
+      {"upper half", "caf\xE9 \xFF\x80", NulCharacter::kEndsText, "caf\xC3\xA9 \xC3\xBF\xC2\x80"},
+      {"nul ends the text", std::string("ab\0cd", 5), NulCharacter::kEndsText, "ab"},
+      {"nul ends the text before upper half", std::string("a\0\xE9", 3), NulCharacter::kEndsText,
+       "a"},
+      {"nul kept", std::string("ab\0\xE9", 4), NulCharacter::kKept, std::string("ab\0\xC3\xA9", 5)},
+  };
+  for (const Latin1Row& row : rows) {
+    const formats::InputText text =
+        latin1_to_padded_utf8(block_of(row.latin1), row.latin1.size(), kPadding, row.nul);
+    EXPECT_EQ(std::string_view(text.data, text.length), row.expected) << row.name;
+    ASSERT_EQ(text.capacity, text.length + kPadding) << row.name;
+    EXPECT_EQ(std::string(text.data + text.length, kPadding), std::string(kPadding, '\0'))
+        << row.name;
+    EXPECT_EQ(text.data, text.storage.as<char>()) << row.name;
+  }
+}
+
+TEST(Latin1ToPaddedUtf8, AsciiTextKeepsItsBlock) {
+  sourcemap::KeptBlock block = block_of("abc");
+  const char* const bytes = block.as<char>();
+  const formats::InputText text =
+      latin1_to_padded_utf8(std::move(block), 3, kPadding, NulCharacter::kEndsText);
+  EXPECT_EQ(text.data, bytes);
+}
+
+}  // namespace
+}  // namespace zenvora::binding
