@@ -40,9 +40,8 @@ simdjson::dom::parser fresh_parser() {
 // so its limit turns away a few texts that we accept; those are read by the exact reader instead.
 ParserShelf& record_parsers() {
   // Never destroyed: pool threads may still hand parsers back while the process exits.
-  static auto* shelf =
-      new ParserShelf(std::max(4U, std::thread::hardware_concurrency() + 1), kLargestKeptCapacity,
-                      kKeptCapacity);
+  static auto* shelf = new ParserShelf(std::max(4U, std::thread::hardware_concurrency() + 1),
+                                       kLargestKeptCapacity, kKeptCapacity);
   return *shelf;
 }
 
