@@ -51,14 +51,10 @@ struct Span {
   }
 };
 
-// Large pieces' buffers come from kept memory, so that the next large map decodes into pages
-// that are mapped already.
-using PieceSegments = std::vector<PieceSegment, KeptAllocator<PieceSegment>>;
-
 /// What decoding one piece on its own gives.
 struct DecodedPiece {
-  PieceSegments segments;
-  std::vector<PieceLine, KeptAllocator<PieceLine>> lines;  // up to the last line with a segment
+  std::vector<PieceSegment> segments;
+  std::vector<PieceLine> lines;  // up to the last line that holds a segment
   std::size_t line_breaks = 0;
   bool faulty = false;
   bool has_original = false;
@@ -154,7 +150,7 @@ class PieceSink {
   }
 
   DecodedPiece& piece_;
-  PieceSegments& segments_;
+  std::vector<PieceSegment>& segments_;
   bool tracks_column_;
   bool has_original_ = false;
   bool has_name_ = false;
