@@ -11,9 +11,9 @@ namespace zenvora::sourcemap::kept_memory {
 namespace {
 
 // Each block starts with a header that holds its usable size; the header's size keeps what
-// follows it aligned as the block is.
-constexpr std::size_t kAlignment = 64;
-constexpr std::size_t kHeaderBytes = kAlignment;
+// follows it aligned for any type, as the allocator aligns the block itself. Blocks take the
+// allocator's own alignment: more would cost it a larger block and a split for each.
+constexpr std::size_t kHeaderBytes = alignof(std::max_align_t);
 
 // Fresh blocks are rounded up to a multiple of this, so that buffers of nearly the same size, as
 // the calls of one build make, reuse each other's blocks.
@@ -48,7 +48,7 @@ class HeldBlock {
 
  private:
   void free() noexcept {
-    if (memory_ != nullptr) ::operator delete (header_of(memory_), std::align_val_t{kAlignment});
+    if (memory_ != nullptr) ::operator delete(header_of(memory_));
     memory_ = nullptr;
   }
 
@@ -70,8 +70,7 @@ std::byte* fresh_block(std::size_t bytes) {
     bytes = (bytes + kBlockGrain - 1) / kBlockGrain * kBlockGrain;
   }
   if (bytes > SIZE_MAX - kHeaderBytes) throw std::bad_alloc();
-  auto* header =
-      static_cast<std::byte*>(::operator new (bytes + kHeaderBytes, std::align_val_t{kAlignment}));
+  auto* header = static_cast<std::byte*>(::operator new(bytes + kHeaderBytes));
   std::memcpy(header, &bytes, sizeof bytes);
   return header + kHeaderBytes;
 }
