@@ -21,9 +21,9 @@ constexpr std::size_t kBlockGrain = std::size_t{64} << 10;
 
 // What stays mapped between calls: a few dozen blocks, none larger than the largest buffer worth
 // keeping, and a bound on them all.
-constexpr std::size_t kKeptBlocks = 48;
+constexpr std::size_t kKeptBlocks = 32;
 constexpr std::size_t kLargestKept = std::size_t{32} << 20;
-constexpr std::size_t kKeptBytes = std::size_t{96} << 20;
+constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
 
 std::byte* header_of(const std::byte* memory) noexcept {
   return const_cast<std::byte*>(memory) - kHeaderBytes;
