@@ -73,26 +73,30 @@ function checkEqual(stream) {
   });
 }
 
-/** Microseconds a call of each side: median, fastest and slowest round, alternating sides. */
+/**
+ * Microseconds a call of each side: median, fastest and slowest round, alternating sides. The
+ * rounds follow one another with no collection forced between them, as the calls of a build do:
+ * each side's garbage, and the finalizers of its native objects, are then paid for within the
+ * rounds as they come, not left outside the timing.
+ */
 async function timeStream(calls, { budgetMs = 4000, maxRounds = 15 } = {}) {
   const sides = { ours: ourRemapping, peer: peerRemapping };
   const samples = { ours: [], peer: [] };
-  const round = async (name) => {
-    await settle();
+  const round = (name) => {
     const start = process.hrtime.bigint();
     replay(sides[name], calls);
     return Number(process.hrtime.bigint() - start) / 1e3 / calls.length;
   };
+  await settle();
   // Warm-up: both sides compiled and their caches filled before anything is kept.
   let warmUs = 0;
-  for (const name of ['ours', 'peer', 'ours', 'peer']) warmUs += (await round(name)) * calls.length;
+  for (const name of ['ours', 'peer', 'ours', 'peer']) warmUs += round(name) * calls.length;
   const rounds = Math.max(
     5,
     Math.min(maxRounds, Math.floor((budgetMs * 1e3) / Math.max(1, warmUs / 2))),
   );
   for (let i = 0; i < rounds; i++) {
-    for (const name of i % 2 ? ['peer', 'ours'] : ['ours', 'peer'])
-      samples[name].push(await round(name));
+    for (const name of i % 2 ? ['peer', 'ours'] : ['ours', 'peer']) samples[name].push(round(name));
   }
   const summary = (values) => ({
     median: median(values),

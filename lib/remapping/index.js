@@ -6,12 +6,14 @@ const native = require('./native');
 const { resolveUri, resolveSources } = require('./resolve_uri');
 const { mapInput } = require('./input');
 
-// The native texts behind each result, with copies of the values the result was made with:
-// while the result still holds exactly those, its JSON text is written natively.
-const nativeTexts = new WeakMap();
-
 /** The composed map; `toString()` gives its JSON text. */
 class SourceMap {
+  // The native texts behind the result, with copies of the values it was made with: while it
+  // still holds exactly those, its JSON text is written natively. A private field, unlike an
+  // entry of a WeakMap, costs the garbage collector nothing beyond the object itself, and like
+  // one it is seen by neither Object.keys nor JSON.stringify.
+  #kept;
+
   constructor(fields, options) {
     const [file, mappings, names, sources, sourcesContent, ignoreList, texts] = fields;
     this.version = 3;
@@ -22,11 +24,12 @@ class SourceMap {
     this.sourceRoot = undefined;
     this.sources = sources;
     if (!options.excludeContent) this.sourcesContent = sourcesContent;
-    if (texts !== undefined) nativeTexts.set(this, { texts, made: snapshot(this) });
+    if (texts !== undefined) this.#kept = { texts, made: snapshot(this) };
   }
 
   toString() {
-    const kept = nativeTexts.get(this);
+    // Called on another object (toString borrowed), there is no native text to use.
+    const kept = #kept in this ? this.#kept : undefined;
     if (kept !== undefined && isUnchanged(this, kept.made)) {
       kept.json ??= native.json(kept.texts, kept.made.sourcesContent !== undefined);
       return kept.json;
