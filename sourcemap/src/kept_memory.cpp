@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -29,34 +30,16 @@ std::byte* header_of(const std::byte* memory) noexcept {
   return const_cast<std::byte*>(memory) - kHeaderBytes;
 }
 
-/// A block let go, owned while it is kept.
-class HeldBlock {
- public:
-  explicit HeldBlock(std::byte* memory) noexcept : memory_(memory) {}
-  HeldBlock(HeldBlock&& other) noexcept : memory_(std::exchange(other.memory_, nullptr)) {}
-  HeldBlock& operator=(HeldBlock&& other) noexcept {
-    if (this != &other) {
-      free();
-      memory_ = std::exchange(other.memory_, nullptr);
-    }
-    return *this;
-  }
-  ~HeldBlock() { free(); }
-
-  std::byte* take() noexcept { return std::exchange(memory_, nullptr); }
-  std::size_t size() const noexcept { return usable_size(memory_); }
-
- private:
-  void free() noexcept {
-    if (memory_ != nullptr) ::operator delete(header_of(memory_));
-    memory_ = nullptr;
-  }
-
-  std::byte* memory_;
+/// Frees a block for good, as the owner of one that is kept does.
+struct FreeBlock {
+  void operator()(std::byte* memory) const noexcept { ::operator delete(header_of(memory)); }
 };
 
+/// A block let go, owned while it is kept.
+using HeldBlock = std::unique_ptr<std::byte, FreeBlock>;
+
 struct HeldBytes {
-  std::size_t operator()(const HeldBlock& block) const noexcept { return block.size(); }
+  std::size_t operator()(const HeldBlock& block) const noexcept { return usable_size(block.get()); }
 };
 
 Shelf<HeldBlock, HeldBytes>& kept_blocks() {
@@ -79,7 +62,7 @@ std::byte* fresh_block(std::size_t bytes) {
 
 std::byte* allocate(std::size_t bytes) {
   if (bytes >= kSmallestKept) {
-    if (std::optional<HeldBlock> kept = kept_blocks().take_fitting(bytes)) return kept->take();
+    if (std::optional<HeldBlock> kept = kept_blocks().take_fitting(bytes)) return kept->release();
   }
   return fresh_block(bytes);
 }
@@ -93,7 +76,7 @@ std::size_t usable_size(const std::byte* memory) noexcept {
 void release(std::byte* memory) noexcept {
   if (memory == nullptr) return;
   HeldBlock block(memory);
-  if (block.size() >= kSmallestKept) kept_blocks().give_back(std::move(block));
+  if (usable_size(memory) >= kSmallestKept) kept_blocks().give_back(std::move(block));
 }
 
 }  // namespace zenvora::sourcemap::kept_memory
