@@ -139,6 +139,20 @@ MethodResult texts_value(napi_env env, SharedTexts texts) {
   return external;
 }
 
+// Below this many bytes of mappings and contents, JSON.stringify writes a result's text about as
+// fast as the native writer, and keeping the native texts (a copy of every name, source and
+// content, each freed when the result is collected) costs a small call more than it saves.
+constexpr std::size_t kNativeJsonMinimum = std::size_t{64} << 10;
+
+bool worth_native_json(const tree::TraceResult& result, std::size_t mappings_bytes) {
+  std::size_t bytes = mappings_bytes;
+  for (const std::optional<std::string_view>& content : result.contents) {
+    if (bytes >= kNativeJsonMinimum) break;
+    if (content) bytes += content->size();
+  }
+  return bytes >= kNativeJsonMinimum;
+}
+
 MethodResult result_value(napi_env env, tree::TraceResult& result, bool exclude_content,
                           bool decoded) {
   ZV_ASSIGN_OR_RETURN(napi_value undefined, binding::undefined_value(env));
@@ -146,9 +160,13 @@ MethodResult result_value(napi_env env, tree::TraceResult& result, bool exclude_
   MethodResult texts = undefined;
   if (decoded) {
     mappings = decoded_mappings(env, result);
+  } else if (std::string text = tree::mappings_text(result);
+             !worth_native_json(result, text.size())) {
+    // The result's toString() then writes its text with JSON.stringify.
+    mappings = binding::js_string(env, text, binding::kStepStringFailure);
   } else {
-    auto owned = std::make_shared<const tree::OutputTexts>(
-        tree::own_texts(result, tree::mappings_text(result)));
+    auto owned =
+        std::make_shared<const tree::OutputTexts>(tree::own_texts(result, std::move(text)));
     // Read by V8 from the mappings text itself where it can be, which it then keeps (and nothing
     // else of the texts) while the string lives.
     mappings = binding::js_string_sharing(env, owned->mappings, *owned->mappings,

@@ -349,3 +349,16 @@ test('a long mappings string and JSON text outlive the result they came from', (
   assert.equal(child.status, 0, child.stderr);
   assert.deepEqual(JSON.parse(child.stdout), { mappings: true, json: true });
 });
+
+test('the JSON text is the peer’s for small and large results, before and after a change', () => {
+  // A large result's text is written natively while the result is unchanged; a small one's, and
+  // any changed one's, with JSON.stringify.
+  for (const content of ['// small', 'é'.repeat(70000)]) {
+    const { ours, theirs } = remapBoth({
+      input: map(['a.js'], [[[0, 0, 0, 0]], [[2, 0, 1, 0]]], { sourcesContent: [content] }),
+    });
+    ours.sources[0] = 'changed.js';
+    theirs.sources[0] = 'changed.js';
+    assert.equal(ours.toString(), theirs.toString(), `${content.length} characters`);
+  }
+});
