@@ -53,10 +53,21 @@ test(
   (t) => {
     if (externalMemory() === null) return t.skip('no C compiler for the probe module');
     const start = externalMemory();
-    const tree = (file) => (file === 'a.js' ? map(`AAAA${';AACA'.repeat(1000)}`, ['b.js']) : null);
+    // A content large enough that each result keeps its native texts for toString().
+    const content = 'x'.repeat(100_000);
+    const tree = (file) =>
+      file === 'a.js'
+        ? JSON.stringify({
+            version: 3,
+            sources: ['b.js'],
+            sourcesContent: [content],
+            names: [],
+            mappings: `AAAA${';AACA'.repeat(1000)}`,
+          })
+        : null;
     const results = Array.from({ length: 5 }, () => remapping(large, tree));
     const live = externalMemory() - start;
-    assert.ok(live > 0, `five live results count ${live} bytes`);
+    assert.ok(live >= 5 * content.length, `five live results count ${live} bytes`);
     const failures = [
       () => {
         throw new Error('the loader failed');
