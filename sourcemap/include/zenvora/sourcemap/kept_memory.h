@@ -32,38 +32,34 @@ void release(std::byte* memory) noexcept;
 
 }  // namespace kept_memory
 
-/// The owner of one block of kept memory.
+/// The owner of one block of kept memory, which it lets go (kept_memory::release) when reset,
+/// reassigned or destroyed.
 class KeptBlock {
  public:
   KeptBlock() = default;
   /// A block of at least `bytes` bytes, of unspecified content.
   explicit KeptBlock(std::size_t bytes) : bytes_(kept_memory::allocate(bytes)) {}
-  KeptBlock(KeptBlock&& other) noexcept : bytes_(std::exchange(other.bytes_, nullptr)) {}
-  KeptBlock& operator=(KeptBlock&& other) noexcept {
-    if (this != &other) {
-      reset();
-      bytes_ = std::exchange(other.bytes_, nullptr);
-    }
-    return *this;
-  }
-  ~KeptBlock() { reset(); }
 
   /// The block's bytes as an array of `T`, a character type.
   template <class T>
   T* as() const noexcept {
-    return reinterpret_cast<T*>(bytes_);
+    return reinterpret_cast<T*>(bytes_.get());
   }
 
   /// The bytes usable, 0 for no block.
   std::size_t size() const noexcept {
-    return bytes_ == nullptr ? 0 : kept_memory::usable_size(bytes_);
+    return bytes_ == nullptr ? 0 : kept_memory::usable_size(bytes_.get());
   }
 
   /// Lets the block go now.
-  void reset() noexcept { kept_memory::release(std::exchange(bytes_, nullptr)); }
+  void reset() noexcept { bytes_.reset(); }
 
  private:
-  std::byte* bytes_ = nullptr;
+  struct Release {
+    void operator()(std::byte* memory) const noexcept { kept_memory::release(memory); }
+  };
+
+  std::unique_ptr<std::byte, Release> bytes_;
 };
 
 /// Allocates as std::allocator does, with arrays of kept_memory::kSmallestKept bytes and more
