@@ -32,7 +32,8 @@ struct ReadText {
 };
 
 /// The text of the string `value`, each in a buffer of its own, for a caller that holds many at
-/// once; the UTF-8 form is as read_utf8 gives it. Node-API's status when `value` is no string.
+/// once; the UTF-8 form is as read_utf8 gives it with `padding` and `nul`, and the caller
+/// converts UTF-16 units with the same two. Node-API's status when `value` is no string.
 Result<ReadText, napi_status> read_text(napi_env env, napi_value value, std::size_t padding,
                                         NulCharacter nul);
 
