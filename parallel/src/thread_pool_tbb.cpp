@@ -83,13 +83,15 @@ std::size_t default_pool_threads() noexcept {
   return static_cast<std::size_t>(tbb::info::default_concurrency());
 }
 
+// The limit is made in place: a tbb::global_control is registered by its constructor and
+// unregistered by its destructor, so a copied one would leave no limit in force.
 struct PoolLimit::Control {
+  explicit Control(std::size_t threads)
+      : limit(tbb::global_control::max_allowed_parallelism, threads) {}
   tbb::global_control limit;
 };
 
-PoolLimit::PoolLimit(std::size_t threads)
-    : control_(std::make_unique<Control>(
-          Control{{tbb::global_control::max_allowed_parallelism, threads}})) {}
+PoolLimit::PoolLimit(std::size_t threads) : control_(std::make_unique<Control>(threads)) {}
 
 PoolLimit::~PoolLimit() = default;
 

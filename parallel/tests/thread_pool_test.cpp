@@ -34,7 +34,10 @@ TEST(ParallelForIndex, RunsASingleElementOnTheCallingThread) {
 }
 
 TEST(ParallelForIndex, RunsEverythingOnTheCallingThreadWhenLimitedToOne) {
+  // Workers woken by an earlier stage are awake when the limit is set.
+  std::vector<int> warm_up = visit_counts(100000);
   PoolLimit one_thread(1);
+  ASSERT_EQ(pool_threads(), 1u);
   std::vector<std::thread::id> ran_on(64);
   parallel_for_index(ran_on.size(),
                      [&](std::size_t index) { ran_on[index] = std::this_thread::get_id(); });
