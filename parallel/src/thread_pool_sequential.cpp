@@ -4,12 +4,11 @@
 
 namespace zenvora::parallel {
 
-void parallel_for_index(std::size_t count, const std::function<void(std::size_t)>& body) {
+void parallel_for_index(std::size_t count, IndexBody body) {
   for (std::size_t i = 0; i < count; ++i) body(i);
 }
 
-void parallel_for_index(std::size_t count, std::size_t /*work_bytes*/,
-                        const std::function<void(std::size_t)>& body) {
+void parallel_for_index(std::size_t count, std::size_t /*work_bytes*/, IndexBody body) {
   parallel_for_index(count, body);
 }
 

@@ -13,7 +13,7 @@
 
 namespace zenvora::parallel {
 
-void parallel_for_index(std::size_t count, const std::function<void(std::size_t)>& body) {
+void parallel_for_index(std::size_t count, IndexBody body) {
   if (count == 0) return;
   // A single element is not worth a hand-off to the pool.
   if (count == 1) {
@@ -51,8 +51,7 @@ tbb::task_arena& task_group_arena() {
 
 }  // namespace
 
-void parallel_for_index(std::size_t count, std::size_t work_bytes,
-                        const std::function<void(std::size_t)>& body) {
+void parallel_for_index(std::size_t count, std::size_t work_bytes, IndexBody body) {
   if (work_bytes < kPoolMinimumBytes) {
     for (std::size_t i = 0; i < count; ++i) body(i);
     return;
