@@ -189,10 +189,30 @@ std::size_t utf16_length(std::string_view text) noexcept {
 // thread would hold up the read stage.
 constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
 
+namespace {
+
+/// A text of one piece, converted on the calling thread with no list of pieces: most texts are
+/// small, and the lists cost a small call more than the conversion.
+formats::InputText to_padded_utf8_at_once(std::u16string_view units, std::size_t padding,
+                                          NulCharacter nul) {
+  formats::InputText text;
+  text.length = measure_utf8(units, nul).bytes;
+  text.capacity = text.length + padding;
+  text.storage = sourcemap::KeptBlock(text.capacity);
+  char* const bytes = text.storage.as<char>();
+  text.data = bytes;
+  utf16_to_utf8(units, bytes, nul);
+  std::fill(bytes + text.length, bytes + text.capacity, '\0');
+  return text;
+}
+
+}  // namespace
+
 // Measures every piece, then writes each at its offset; where a U+0000 ends the text, the
 // pieces after the one that holds it are left out.
 formats::InputText to_padded_utf8(std::u16string_view units, std::size_t padding,
                                   NulCharacter nul) {
+  if (units.size() <= kPieceUnits) return to_padded_utf8_at_once(units, padding, nul);
   const std::vector<std::size_t> cuts = conversion_cuts(units, kPieceUnits);
   const auto piece = [&](std::size_t i) { return units.substr(cuts[i], cuts[i + 1] - cuts[i]); };
   std::vector<Utf8Measure> measures(cuts.size() - 1);

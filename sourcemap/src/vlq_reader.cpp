@@ -120,6 +120,9 @@ class MapSink {
 
 }  // namespace
 
+// Up to this many bytes of mappings, the lines are counted before they are read.
+constexpr std::size_t kCountedLinesBytes = std::size_t{64} << 10;
+
 Status read_mappings_from(SourceMap& map, std::string_view mappings, const ImportedTables& tables,
                           const TextPoint& from, int64_t column_offset) {
   ReadState state{mappings.data() + from.offset,
@@ -134,6 +137,12 @@ Status read_mappings_from(SourceMap& map, std::string_view mappings, const Impor
   if (from.offset < mappings.size()) {
     map.mapping_lines.reserve_entries(map.mapping_lines.entry_count() +
                                       (mappings.size() - from.offset) / 4 + 1);
+  }
+  // A small map read from its first line gets all its lines at once: growing the list line by
+  // line asks for memory several times in a call that makes little else.
+  if (from.line == 0 && map.mapping_lines.size() == 0 && mappings.size() <= kCountedLinesBytes) {
+    map.mapping_lines.reserve_lines(
+        static_cast<std::size_t>(std::count(mappings.begin(), mappings.end(), ';')) + 1);
   }
   MapSink sink(map.mapping_lines, tables, from.line);
   if (!scanner::read_lines(state, sink, column_offset)) {

@@ -215,13 +215,16 @@ class Tracer {
   Result<void, BindingError> run() {
     ZV_TRY(resolve_leaves());
     const SourceMap& root = result_.decoded[0].segments;
+    const std::size_t work_bytes = root.mapping_lines.entry_count() * kTraceBytesPerSegment;
+    if (work_bytes < parallel::kPoolMinimumBytes) {
+      return parallel::catch_out_of_memory([&] { return trace_in_order(root); });
+    }
     const std::vector<Piece> pieces = cut_pieces(root);
     // Lookups only read the maps, so the pieces are traced at once; the first failure in the
     // root's order is the one reported, as a trace in order would meet it.
     std::vector<std::vector<Traced>> traced(pieces.size());
     std::vector<std::optional<BindingError>> failures(pieces.size());
     const std::vector<std::size_t> groups = group_pieces(pieces);
-    const std::size_t work_bytes = root.mapping_lines.entry_count() * kTraceBytesPerSegment;
     parallel::parallel_for_index(groups.size() - 1, work_bytes, [&](std::size_t g) {
       parallel::on_out_of_memory(
           [&] {
@@ -254,6 +257,25 @@ class Tracer {
   }
 
  private:
+  /// Traces a small root segment by segment straight into the output, on the calling thread:
+  /// the lists of pieces and of their traces that the pool needs cost such a call more than its
+  /// tracing. The output and the first failure are those of the trace in pieces.
+  Result<void, BindingError> trace_in_order(const SourceMap& root) {
+    std::vector<LookupMemo> memos(tree_.maps.size());
+    OutputBuilder output(result_, leaves_);
+    output.reserve(root.mapping_lines.entry_count());
+    const auto lines = static_cast<uint32_t>(root.mapping_lines.size());
+    for (uint32_t line = 0; line < lines; ++line) {
+      for (const Mapping& entry : sorted_line(root, line)) {
+        ZV_ASSIGN_OR_RETURN(const Traced traced, trace(entry, memos));
+        if (traced.outcome != Traced::Outcome::Dropped) {
+          output.add(line, entry.generated_column, traced);
+        }
+      }
+    }
+    return {};
+  }
+
   static std::vector<Piece> cut_pieces(const SourceMap& root) {
     std::vector<Piece> pieces;
     for (std::size_t line = 0; line < root.mapping_lines.size(); ++line) {

@@ -146,6 +146,45 @@ TEST(RemapTree, LeafDefaultsComeFromTheImporterAndTheLoaderOverridesThem) {
   EXPECT_EQ(remapped.lines.mapping_lines.entries(0).size(), 2u);
 }
 
+// A root of tens of thousands of segments is traced in pieces on the pool, a small one in
+// order on the calling thread: the first lines of a large root must come out as the same root cut
+// to those lines does, with names and generated-only segments among them.
+TEST(RemapTree, TracesALargeRootAsTheSameRootCutShort) {
+  const auto root_of = [](int lines) {
+    std::string mappings;
+    for (int line = 0; line < lines; ++line) {
+      if (line > 0) mappings += ';';
+      mappings += "AACA";
+      for (int i = 0; i < 15; ++i) mappings += ",CAAC,C,CAACA";
+    }
+    return R"({"sources":["a"],"names":["n"],"mappings":")" + mappings + "\"}";
+  };
+  std::string child_mappings = "AAAA";
+  for (int line = 0; line < 600; ++line) child_mappings += ";AAAA,EAAE,EAACA";
+  const auto child =
+      read_ok(R"({"sources":["x"],"names":["m"],"mappings":")" + child_mappings + "\"}");
+  const auto trace_root = [&](MapDocument& root) {
+    Tree tree;
+    tree.leaves = {Leaf{"x.ts", {}, {}}};
+    tree.maps = {{&root, {{Child::Kind::Map, 1}}}, {child.get(), {{Child::Kind::Leaf, 0}}}};
+    auto result = trace_tree(tree);
+    EXPECT_TRUE(result.ok()) << result.error().reason();
+    return result;
+  };
+  const auto large_root = read_ok(root_of(1000));
+  const auto short_root = read_ok(root_of(100));
+  auto large = trace_root(*large_root);
+  auto cut = trace_root(*short_root);
+  ASSERT_TRUE(large.ok() && cut.ok());
+  EXPECT_EQ(large.value().names, (std::vector<std::string_view>{"n", "m"}));
+  EXPECT_EQ(cut.value().names, large.value().names);
+  EXPECT_EQ(cut.value().sources, large.value().sources);
+  const std::string large_text = mappings_text(large.value());
+  const std::string cut_text = mappings_text(cut.value());
+  ASSERT_GT(cut_text.size(), 1000u);
+  EXPECT_EQ(large_text.substr(0, cut_text.size()), cut_text);
+}
+
 TEST(OutputJson, WritesTheKeysInTheResultsOrderWithJsonStringEscapes) {
   OutputTexts texts;
   texts.mappings = std::make_shared<const std::string>("AAAA");
