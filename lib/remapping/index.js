@@ -104,8 +104,9 @@ function decodedLines([fields, segmentsPerLine]) {
 }
 
 /**
- * The walk's state: every map read so far in the order met (the native side names a failing
- * map by this order) and the children of each.
+ * The walk's state: every map met so far in order (the native side names a failing map by this
+ * order), each a document made by the native read or, when its read waits for the trace, the
+ * [text, contents, mappings] to read; and the children of each.
  */
 class TreeWalk {
   constructor(loader) {
@@ -115,26 +116,39 @@ class TreeWalk {
     this.labels = [];
   }
 
-  /** Reads one map: its index in the walk, and its sources as the loader sees them. */
+  /**
+   * Reads one map: its index in the walk, and its sources as the loader sees them. A map object
+   * whose read cannot fail is read with the trace, all at once: the walk takes its sources from
+   * the object.
+   */
   read(map, mapUrl, label) {
-    let read;
     let input;
     try {
       input = mapInput(map);
-      read = native.read(input.text, input.contents, input.mappings);
     } catch (error) {
       throw namedError(label, error);
     }
-    const [document, isIndexMap, groups] = read;
+    const index = this.documents.length;
     // A TraceMap's sources were resolved when it was made, against its own location.
     let sources = input.resolvedSources;
-    if (sources === undefined) {
-      sources = groups.flatMap(([sourceRoot, list]) => resolveSources(list, sourceRoot, mapUrl));
-      // An index map is traced as its flattened form, whose sources resolve once more.
-      if (isIndexMap) sources = sources.map((source) => resolveUri(source, ''));
+    if (input.asRead !== undefined) {
+      this.documents.push([input.text, input.contents, input.mappings]);
+      sources ??= resolveSources(input.asRead.sources, input.asRead.sourceRoot, mapUrl);
+    } else {
+      let read;
+      try {
+        read = native.read(input.text, input.contents, input.mappings);
+      } catch (error) {
+        throw namedError(label, error);
+      }
+      const [document, isIndexMap, groups] = read;
+      this.documents.push(document);
+      if (sources === undefined) {
+        sources = groups.flatMap(([sourceRoot, list]) => resolveSources(list, sourceRoot, mapUrl));
+        // An index map is traced as its flattened form, whose sources resolve once more.
+        if (isIndexMap) sources = sources.map((source) => resolveUri(source, ''));
+      }
     }
-    const index = this.documents.length;
-    this.documents.push(document);
     this.children.push(null);
     this.labels.push(label);
     return { index, sources };

@@ -6,13 +6,21 @@
 // trace-mapping's public `encodedMappings` and `decodedMappings` return.
 
 /**
- * The map `map` as { text, resolvedSources }: the JSON text to read, and for a TraceMap the
- * sources it resolved when it was made, which the peer hands to the loader without resolving
- * them again (undefined for every other input, whose sources are resolved by the walk).
+ * The map `map` as { text, contents, mappings, asRead, resolvedSources }: the JSON text to read
+ * with what goes beside it (see objectText), and for a TraceMap the sources it resolved when it
+ * was made, which the peer hands to the loader without resolving them again (undefined for every
+ * other input, whose sources are resolved by the walk).
  */
 function mapInput(map) {
-  if (typeof map === 'string')
-    return { text: map, contents: undefined, mappings: undefined, resolvedSources: undefined };
+  if (typeof map === 'string') {
+    return {
+      text: map,
+      contents: undefined,
+      mappings: undefined,
+      asRead: undefined,
+      resolvedSources: undefined,
+    };
+  }
   if (map === null || typeof map !== 'object') {
     throw new Error('not a source map: give an object or a JSON string');
   }
@@ -21,8 +29,10 @@ function mapInput(map) {
 }
 
 /**
- * Map object `map` with `mappings` as its mappings, as { text, contents } for the native read:
- * its JSON text and, apart from it, its sourcesContent when that can be handed over as it is.
+ * Map object `map` with `mappings` as its mappings, as { text, contents, mappings, asRead } for
+ * the native read: its JSON text and, apart from it, its sourcesContent when that can be handed
+ * over as it is, and its mappings. `asRead` holds its sources as the read would give them when
+ * the read cannot fail and may wait for the trace (see sourcesAsRead), else it is undefined.
  * Decoded mappings (arrays of lines of segments) are written as their VLQ text, which is read
  * natively in pieces on the pool and is several times shorter than their JSON; a map whose
  * segments are not all well formed keeps its arrays, so that the native reader names the fault.
@@ -44,14 +54,38 @@ function objectText(map, mappings) {
       const fields = { ...map };
       if (apart.contents !== undefined) fields.sourcesContent = undefined;
       if (apart.mappings !== undefined) fields.mappings = '';
-      return { text: JSON.stringify(fields), ...apart };
+      const text = JSON.stringify(fields);
+      return { text, ...apart, asRead: sourcesAsRead(fields, text) };
     }
   }
   const text =
     encoded !== null
       ? JSON.stringify({ ...map, mappings: encoded.toString('latin1') })
       : JSON.stringify(map);
-  return { text, contents: undefined, mappings: undefined };
+  return { text, contents: undefined, mappings: undefined, asRead: undefined };
+}
+
+/**
+ * The sources of plain map `fields`, whose JSON text is `text`, as the native read gives them:
+ * { sourceRoot, sources }. Undefined unless the read is sure to succeed: every source a
+ * well-formed string or null, a sourceRoot that is a well-formed string or none, and a text with
+ * no escaped lone surrogate (JSON.stringify writes one as a \\u escape, which the reader
+ * refuses).
+ * The walk then needs nothing of the read, and the trace reads the text with the others.
+ */
+function sourcesAsRead(fields, text) {
+  const { sources, sourceRoot } = fields;
+  if (!Array.isArray(sources)) return undefined;
+  for (let i = 0; i < sources.length; i++) {
+    const source = sources[i];
+    if (source !== null && (typeof source !== 'string' || !source.isWellFormed())) return undefined;
+  }
+  if (sourceRoot != null && (typeof sourceRoot !== 'string' || !sourceRoot.isWellFormed())) {
+    return undefined;
+  }
+  if (text.includes('\\ud')) return undefined;
+  // The read keeps a sourceRoot only when it is a non-empty string.
+  return { sourceRoot: sourceRoot || undefined, sources };
 }
 
 /** A plain map (an index map's fields are its sections') that JSON.stringify writes field by field. */

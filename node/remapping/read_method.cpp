@@ -84,29 +84,8 @@ MethodResult document_value(napi_env env, std::unique_ptr<formats::MapDocument> 
 
 MethodResult read(napi_env env, napi_callback_info info) {
   ZV_ASSIGN_OR_RETURN(const auto call, call_info(env, info, 3));
-  const napi_value text_value = call.arguments[0];
-  const napi_value contents_value = call.arguments[1];
-  const napi_value mappings_value = call.arguments[2];
-  std::optional<std::vector<std::optional<std::string>>> contents;
-  if (type_of(env, contents_value) != napi_undefined) {
-    ZV_ASSIGN_OR_RETURN(contents, given_contents(env, contents_value));
-  }
-  ZV_ASSIGN_OR_RETURN(std::optional<std::string> mappings, given_mappings(env, mappings_value));
-  // Every character is kept, U+0000 included, as @jridgewell/remapping keeps it.
-  auto text =
-      binding::read_utf8(env, text_value, formats::kJsonPadding, binding::NulCharacter::kKept);
-  if (!text) return refused("the map is not a string");
-  auto read = formats::MapDocument::read(std::string_view(text.value().data, text.value().length),
-                                         text.value().capacity);
-  if (!read) return binding::to_node_api_error(std::move(read).error());
-  text = formats::InputText{};
-  std::unique_ptr<formats::MapDocument> document = std::move(read).value();
-  if ((contents || mappings) && document->is_index_map()) {
-    return refused("an index map takes no contents or mappings apart");
-  }
-  if (contents) document->set_contents(std::move(*contents));
-  if (mappings) document->set_mappings(std::move(*mappings));
-
+  ZV_ASSIGN_OR_RETURN(std::unique_ptr<formats::MapDocument> document,
+                      read_document(env, call.arguments[0], call.arguments[1], call.arguments[2]));
   const auto& source_groups = document->source_groups();
   ZV_ASSIGN_OR_RETURN(napi_value groups,
                       binding::make_array(env, source_groups.size(), [&](std::size_t i) {
@@ -131,6 +110,30 @@ MethodResult release(napi_env env, napi_callback_info info) {
 }
 
 }  // namespace
+
+Result<std::unique_ptr<formats::MapDocument>, binding::NodeApiError> read_document(
+    napi_env env, napi_value text_value, napi_value contents_value, napi_value mappings_value) {
+  std::optional<std::vector<std::optional<std::string>>> contents;
+  if (type_of(env, contents_value) != napi_undefined) {
+    ZV_ASSIGN_OR_RETURN(contents, given_contents(env, contents_value));
+  }
+  ZV_ASSIGN_OR_RETURN(std::optional<std::string> mappings, given_mappings(env, mappings_value));
+  // Every character is kept, U+0000 included, as @jridgewell/remapping keeps it.
+  auto text =
+      binding::read_utf8(env, text_value, formats::kJsonPadding, binding::NulCharacter::kKept);
+  if (!text) return refused("the map is not a string");
+  auto read = formats::MapDocument::read(std::string_view(text.value().data, text.value().length),
+                                         text.value().capacity);
+  if (!read) return binding::to_node_api_error(std::move(read).error());
+  text = formats::InputText{};
+  std::unique_ptr<formats::MapDocument> document = std::move(read).value();
+  if ((contents || mappings) && document->is_index_map()) {
+    return refused("an index map takes no contents or mappings apart");
+  }
+  if (contents) document->set_contents(std::move(*contents));
+  if (mappings) document->set_mappings(std::move(*mappings));
+  return document;
+}
 
 napi_value read_method(napi_env env, napi_callback_info info) {
   return binding::run_method(env, [&] { return read(env, info); });

@@ -2,6 +2,8 @@
 
 #include <node_api.h>
 
+#include <memory>
+
 #include "node_api_error.h"
 #include "zenvora/formats/map_document.h"
 #include "zenvora/sourcemap/result.h"
@@ -15,6 +17,11 @@ inline constexpr napi_type_tag kDocumentTag = {0x7a656e766f72612dULL, 0x72656d61
 /// [sourceRoot or undefined, sources (string or null each)], for the loader walk. Throws an
 /// Error saying what is wrong with the text.
 napi_value read_method(napi_env env, napi_callback_info info);
+
+/// Reads one map as `read` does, from its JSON text and, when given apart from it (else
+/// undefined), its contents and its mappings, without handing the document to JavaScript.
+Result<std::unique_ptr<formats::MapDocument>, binding::NodeApiError> read_document(
+    napi_env env, napi_value text, napi_value contents, napi_value mappings);
 
 /// The document behind an external made by `read` and not yet traced; refused otherwise.
 Result<formats::MapDocument*, binding::NodeApiError> document_of(napi_env env, napi_value value);

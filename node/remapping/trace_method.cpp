@@ -68,10 +68,36 @@ Result<void, NodeApiError> read_children(napi_env env, napi_value array, tree::T
   return {};
 }
 
+/// The tree map `value`: a document made by `read`, or a map whose read the walk left to the
+/// trace, as [text, contents, mappings] (read_document's arguments), read now into `unread`.
+/// A map of the second kind that fails to read is named by its index in the tree, as the
+/// trace's own faults are.
+Result<formats::MapDocument*, NodeApiError> tree_document(
+    napi_env env, napi_value value, uint32_t index,
+    std::vector<std::unique_ptr<formats::MapDocument>>& unread) {
+  bool is_array = false;
+  napi_is_array(env, value, &is_array);
+  if (!is_array) return document_of(env, value);
+  std::array<napi_value, 3> parts{};
+  for (uint32_t i = 0; i < parts.size(); ++i) {
+    ZV_ASSIGN_OR_RETURN(parts[i], array_element(env, value, i));
+  }
+  auto read = read_document(env, parts[0], parts[1], parts[2]);
+  if (!read) {
+    NodeApiError error = std::move(read).error();
+    error.map_index = index;
+    return error;
+  }
+  unread.push_back(std::move(read).value());
+  return unread.back().get();
+}
+
 /// Fills `tree` from the documents and their children lists; on failure `tree` keeps the
-/// documents found so far, for the caller to release.
+/// documents found so far, for the caller to release. Maps that the walk left unread are read
+/// into `unread`, which owns them.
 Result<void, NodeApiError> read_tree(napi_env env, napi_value documents, napi_value children,
-                                     tree::Tree& tree) {
+                                     tree::Tree& tree,
+                                     std::vector<std::unique_ptr<formats::MapDocument>>& unread) {
   ZV_ASSIGN_OR_RETURN(const uint32_t count,
                       array_length(env, documents, "the documents is not an array"));
   ZV_ASSIGN_OR_RETURN(const uint32_t child_lists,
@@ -81,7 +107,7 @@ Result<void, NodeApiError> read_tree(napi_env env, napi_value documents, napi_va
   for (uint32_t i = 0; i < count; ++i) {
     ZV_ASSIGN_OR_RETURN(napi_value document, array_element(env, documents, i));
     ZV_ASSIGN_OR_RETURN(napi_value list, array_element(env, children, i));
-    ZV_ASSIGN_OR_RETURN(tree.maps[i].document, document_of(env, document));
+    ZV_ASSIGN_OR_RETURN(tree.maps[i].document, tree_document(env, document, i, unread));
     ZV_TRY(read_children(env, list, tree, tree.maps[i]));
   }
   return {};
@@ -202,8 +228,10 @@ MethodResult json(napi_env env, napi_callback_info info) {
 
 MethodResult trace(napi_env env, napi_callback_info info) {
   ZV_ASSIGN_OR_RETURN(const auto call, call_info(env, info, 4));
+  // Declared before the tree, which points into it, so that it goes after the tree.
+  std::vector<std::unique_ptr<formats::MapDocument>> unread;
   tree::Tree tree;
-  ZV_TRY(read_tree(env, call.arguments[0], call.arguments[1], tree));
+  ZV_TRY(read_tree(env, call.arguments[0], call.arguments[1], tree, unread));
   bool exclude_content = false;
   bool decoded = false;
   napi_get_value_bool(env, call.arguments[2], &exclude_content);
@@ -215,6 +243,8 @@ MethodResult trace(napi_env env, napi_callback_info info) {
   // Every document is traced once: its memory goes back now, not when its value is
   // collected. The result views texts of the documents, so it goes first.
   result = parallel::BindingError{};
+  // The maps read here were never counted as the garbage collector's: they go uncounted.
+  for (const std::unique_ptr<formats::MapDocument>& document : unread) document->release();
   release_documents(env, tree);
   return value;
 }

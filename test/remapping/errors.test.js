@@ -133,6 +133,29 @@ for (const [name, input, loader, message] of cases) {
   });
 }
 
+// A map object is read with the trace when its read cannot fail; one that the reader refuses is
+// refused when it is met, before the loader is asked for any of its sources.
+test('a map that the reader refuses is refused before the loader sees its sources', () => {
+  const refusedMaps = [
+    ['a name with a lone surrogate', { mappings: 'AAAA', sources: ['a.js'], names: ['n\ud800'] }],
+    [
+      'a sourceRoot with a lone surrogate',
+      { mappings: 'AAAA', sourceRoot: 'r\udc00', sources: ['a.js'] },
+    ],
+    ['a source that is a number', { mappings: 'AAAA', sources: ['a.js', 1] }],
+    ['a source with a lone surrogate', { mappings: 'AAAA', sources: ['a.js', 'b\ud800'] }],
+  ];
+  for (const [what, map] of refusedMaps) {
+    const asked = [];
+    const loader = (file) => {
+      asked.push(file);
+      return null;
+    };
+    assert.throws(() => remapping(map, loader), { message: /^the input map: / }, what);
+    assert.deepEqual(asked, [], what);
+  }
+});
+
 test('a long mappings text, decoded in pieces, fails with its first fault in text order', () => {
   // Some 600 KB of mappings: the faults are planted near the start, in the middle and at the end,
   // and where two are planted, the earlier one is the one reported.

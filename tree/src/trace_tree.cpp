@@ -112,9 +112,12 @@ class OutputBuilder {
     }
   }
 
-  /// Makes room for `count` segments in all, the most that the output can hold, so that the
-  /// segment array is sized once.
-  void reserve(std::size_t count) { result_.lines.mapping_lines.reserve_entries(count); }
+  /// Makes room for the root's segments and lines, the most that the output can hold, so that
+  /// each array is sized once.
+  void reserve(const SourceMap& root) {
+    result_.lines.mapping_lines.reserve_entries(root.mapping_lines.entry_count());
+    result_.lines.mapping_lines.reserve_lines(root.mapping_lines.size());
+  }
 
   void add(uint32_t line, uint32_t column, const Traced& traced) {
     if (traced.outcome == Traced::Outcome::Sourceless) {
@@ -242,7 +245,7 @@ class Tracer {
       if (failure) return std::move(*failure);
     }
     OutputBuilder output(result_, leaves_);
-    output.reserve(root.mapping_lines.entry_count());
+    output.reserve(root);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       const Piece& piece = pieces[i];
       const std::span<const Mapping> entries = sorted_line(root, piece.line);
@@ -263,7 +266,7 @@ class Tracer {
   Result<void, BindingError> trace_in_order(const SourceMap& root) {
     std::vector<LookupMemo> memos(tree_.maps.size());
     OutputBuilder output(result_, leaves_);
-    output.reserve(root.mapping_lines.entry_count());
+    output.reserve(root);
     const auto lines = static_cast<uint32_t>(root.mapping_lines.size());
     for (uint32_t line = 0; line < lines; ++line) {
       for (const Mapping& entry : sorted_line(root, line)) {
