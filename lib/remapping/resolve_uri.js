@@ -123,8 +123,18 @@ function startsRelative(text) {
   return /^[.?#]/.test(text);
 }
 
+// A relative path of plain segments (none of them "." or "..", no scheme, query or hash), and a
+// folder of such segments or none: resolving one against the other only joins them.
+const PLAIN_PATH = /^(?:[\w$@+-][\w$@.+-]*\/)*[\w$@+-][\w$@.+-]*$/;
+const PLAIN_FOLDER = /^(?:[\w$@+-][\w$@.+-]*\/)*$/;
+
 /** Resolves `input` against `base` as a URL or path reference. */
 function resolveUri(input, base) {
+  if (PLAIN_PATH.test(input) && (!base || PLAIN_FOLDER.test(base))) return (base || '') + input;
+  return resolveReference(input, base);
+}
+
+function resolveReference(input, base) {
   if (!input && !base) return '';
   const url = parseReference(input);
   let kind = url.kind;
