@@ -44,8 +44,10 @@ tbb::task_arena& small_arena(std::size_t size_index) {
 // memory, which one thread does about as fast as several, while a task run in the whole pool's
 // arena wakes every worker (on a busy machine, kernel time far beyond the task's own). Being
 // apart from the stages' arenas, they never hold a worker that a stage would have had.
+// On a machine of one core the pool has no worker: an arena of two would ask for one, which
+// oneTBB refuses with a warning on the standard error, so the tasks wait for `wait` instead.
 tbb::task_arena& task_group_arena() {
-  static tbb::task_arena arena(2);
+  static tbb::task_arena arena(std::min(2, tbb::info::default_concurrency()));
   return arena;
 }
 

@@ -105,3 +105,24 @@ test('four workers merge through a slow subclass while direct constructions stay
   // The main thread's class is its own and still works.
   assert.equal(SourceMap.mergeMaps(maps.texts(maps.bundle)).toString(), maps.bundleDocument);
 });
+
+// On one core the pool has no worker to give; asking for one anyway makes oneTBB print a warning
+// on the standard error of the user's process. Large calls of both entries run there silently.
+test('large calls on a single core print nothing', (t) => {
+  const { spawnSync } = require('node:child_process');
+  if (spawnSync('taskset', ['-c', '0', 'true']).status !== 0) return t.skip('no taskset');
+  const script = `
+    const { SourceMap } = require(${JSON.stringify(path.join(__dirname, '..', 'helpers', 'addon.js'))});
+    const remapping = require(${JSON.stringify(path.join(__dirname, '..', '..', 'lib', 'remapping'))});
+    const map = (sources) => JSON.stringify({ version: 3, sources, names: [],
+      mappings: 'AAAA' + ';AAAA,CAAC'.repeat(300000) });
+    SourceMap.mergeMaps([map(['b.js']), map(['a.js'])]).toString();
+    remapping(map(['a.js']), () => null).toString();
+    console.log('done');
+  `;
+  const run = spawnSync('taskset', ['-c', '0', process.execPath, '-e', script], {
+    encoding: 'utf8',
+  });
+  assert.equal(run.stdout.trim(), 'done', run.stderr);
+  assert.equal(run.stderr, '');
+});
