@@ -112,6 +112,8 @@ class TreeWalk {
   constructor(loader) {
     this.loader = loader;
     this.documents = [];
+    // How many of `documents` the native read made, which `release` must see if untraced.
+    this.readDocuments = 0;
     this.children = [];
     this.labels = [];
   }
@@ -143,6 +145,7 @@ class TreeWalk {
       }
       const [document, isIndexMap, groups] = read;
       this.documents.push(document);
+      this.readDocuments++;
       if (sources === undefined) {
         sources = groups.flatMap(([sourceRoot, list]) => resolveSources(list, sourceRoot, mapUrl));
         // An index map is traced as its flattened form, whose sources resolve once more.
@@ -266,8 +269,9 @@ function remapping(input, loader, options) {
     return new SourceMap(walkAndTrace(walk, inputs, opts), opts);
   } finally {
     // Whatever was read and not traced (the walk or the trace failed) goes now, not when the
-    // garbage collector finds it; traced documents were released by the trace.
-    native.release(walk.documents);
+    // garbage collector finds it; traced documents were released by the trace. Maps left for the
+    // trace to read were never documents here.
+    if (walk.readDocuments > 0) native.release(walk.documents);
   }
 }
 
