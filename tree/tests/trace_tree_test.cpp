@@ -163,18 +163,19 @@ TEST(RemapTree, TracesALargeRootAsTheSameRootCutShort) {
   for (int line = 0; line < 600; ++line) child_mappings += ";AAAA,EAAE,EAACA";
   const auto child =
       read_ok(R"({"sources":["x"],"names":["m"],"mappings":")" + child_mappings + "\"}");
-  const auto trace_root = [&](MapDocument& root) {
+  // A result views its tree's leaves, so each tree outlives its result.
+  const auto tree_of = [&](MapDocument& root) {
     Tree tree;
     tree.leaves = {Leaf{"x.ts", {}, {}}};
     tree.maps = {{&root, {{Child::Kind::Map, 1}}}, {child.get(), {{Child::Kind::Leaf, 0}}}};
-    auto result = trace_tree(tree);
-    EXPECT_TRUE(result.ok()) << result.error().reason();
-    return result;
+    return tree;
   };
   const auto large_root = read_ok(root_of(1000));
   const auto short_root = read_ok(root_of(100));
-  auto large = trace_root(*large_root);
-  auto cut = trace_root(*short_root);
+  const Tree large_tree = tree_of(*large_root);
+  const Tree short_tree = tree_of(*short_root);
+  auto large = trace_tree(large_tree);
+  auto cut = trace_tree(short_tree);
   ASSERT_TRUE(large.ok() && cut.ok());
   EXPECT_EQ(large.value().names, (std::vector<std::string_view>{"n", "m"}));
   EXPECT_EQ(cut.value().names, large.value().names);
