@@ -24,20 +24,21 @@ function mapInput(map) {
   if (map === null || typeof map !== 'object') {
     throw new Error('not a source map: give an object or a JSON string');
   }
-  if (!map._decodedMemo) return { ...objectText(map, map.mappings), resolvedSources: undefined };
+  if (!map._decodedMemo) return objectText(map, map.mappings, undefined);
   return traceMapInput(map);
 }
 
 /**
- * Map object `map` with `mappings` as its mappings, as { text, contents, mappings, asRead } for
- * the native read: its JSON text and, apart from it, its sourcesContent when that can be handed
- * over as it is, and its mappings. `asRead` holds its sources as the read would give them when
- * the read cannot fail and may wait for the trace (see sourcesAsRead), else it is undefined.
+ * Map object `map` with `mappings` as its mappings, as mapInput gives it, with
+ * `resolvedSources` as they are: its JSON text and, apart from it, its sourcesContent when that
+ * can be handed over as it is, and its mappings. `asRead` holds its sources as the read would
+ * give them when the read cannot fail and may wait for the trace (see sourcesAsRead), else it is
+ * undefined. Every input has the one shape, so that the walk's reads of it stay monomorphic.
  * Decoded mappings (arrays of lines of segments) are written as their VLQ text, which is read
  * natively in pieces on the pool and is several times shorter than their JSON; a map whose
  * segments are not all well formed keeps its arrays, so that the native reader names the fault.
  */
-function objectText(map, mappings) {
+function objectText(map, mappings, resolvedSources) {
   let encoded = null;
   if (Array.isArray(mappings)) encoded = encodeDecodedBytes(mappings, map.sources, map.names);
   // Contents and mappings are most of a small map's bytes: writing them as JSON and reading them
@@ -55,14 +56,20 @@ function objectText(map, mappings) {
       if (apart.contents !== undefined) fields.sourcesContent = undefined;
       if (apart.mappings !== undefined) fields.mappings = '';
       const text = JSON.stringify(fields);
-      return { text, ...apart, asRead: sourcesAsRead(fields, text) };
+      return {
+        text,
+        contents: apart.contents,
+        mappings: apart.mappings,
+        asRead: sourcesAsRead(fields, text),
+        resolvedSources,
+      };
     }
   }
   const text =
     encoded !== null
       ? JSON.stringify({ ...map, mappings: encoded.toString('latin1') })
       : JSON.stringify(map);
-  return { text, contents: undefined, mappings: undefined, asRead: undefined };
+  return { text, contents: undefined, mappings: undefined, asRead: undefined, resolvedSources };
 }
 
 /**
@@ -201,7 +208,7 @@ function traceMapInput(map) {
     ignoreList: map.ignoreList,
     mappings,
   };
-  return { ...objectText(fields, mappings), resolvedSources: map.resolvedSources };
+  return objectText(fields, mappings, map.resolvedSources);
 }
 
 module.exports = { mapInput, encodeDecodedBytes, BASE64_ALPHABET };
