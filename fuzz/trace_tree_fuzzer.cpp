@@ -51,6 +51,11 @@ Leaf leaf_for(unsigned choice) {
 
 // Results with more generated lines than this are not written out line by line to compare.
 constexpr uint32_t kMaxDenseLines = 1 << 16;
+// Results with more generated lines than this are checked in their stored form only. A short
+// index map may place a section hundreds of millions of lines down, and its text, one ';' a
+// line, then its JSON and the parse of that would pass the fuzzer's memory limit and tell
+// nothing that a shorter run of empty lines does not.
+constexpr uint32_t kMaxWrittenLines = 1 << 24;
 
 void check_result(zenvora::tree::TraceResult& result) {
   require(result.contents.size() == result.sources.size(), "one content slot per source");
@@ -82,6 +87,7 @@ void check_result(zenvora::tree::TraceResult& result) {
       }
     }
   }
+  if (!lines.empty() && result.line_runs.line_of(lines.size() - 1) >= kMaxWrittenLines) return;
   const std::string mappings = zenvora::tree::mappings_text(result);
   // The text with the empty lines between runs written out must be what writing every line
   // one by one gives.
