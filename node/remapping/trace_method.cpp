@@ -71,7 +71,7 @@ Result<void, NodeApiError> read_children(napi_env env, napi_value array, tree::T
 /// The tree map `value`: a document made by `read`, or a map whose read the walk left to the
 /// trace, as [text, contents, mappings] (read_document's arguments), read now into `unread`.
 /// A map of the second kind that fails to read is named by its index in the tree, as the
-/// trace's own faults are.
+/// trace's own faults are; running out of memory names no map, as everywhere.
 Result<formats::MapDocument*, NodeApiError> tree_document(
     napi_env env, napi_value value, uint32_t index,
     std::vector<std::unique_ptr<formats::MapDocument>>& unread) {
@@ -85,7 +85,7 @@ Result<formats::MapDocument*, NodeApiError> tree_document(
   auto read = read_document(env, parts[0], parts[1], parts[2]);
   if (!read) {
     NodeApiError error = std::move(read).error();
-    error.map_index = index;
+    if (error.status != static_cast<int>(napi_generic_failure)) error.map_index = index;
     return error;
   }
   unread.push_back(std::move(read).value());
