@@ -25,12 +25,18 @@ using binding::MethodResult;
 using binding::NodeApiError;
 using binding::type_of;
 
-/// Reads one leaf [source, content, ignore].
-Result<tree::Leaf, NodeApiError> read_leaf(napi_env env, napi_value value) {
+/// The first three elements of the array `value`: a leaf's or an unread map's parts.
+Result<std::array<napi_value, 3>, NodeApiError> three_parts(napi_env env, napi_value value) {
   std::array<napi_value, 3> parts{};
   for (uint32_t i = 0; i < parts.size(); ++i) {
     ZV_ASSIGN_OR_RETURN(parts[i], array_element(env, value, i));
   }
+  return parts;
+}
+
+/// Reads one leaf [source, content, ignore].
+Result<tree::Leaf, NodeApiError> read_leaf(napi_env env, napi_value value) {
+  ZV_ASSIGN_OR_RETURN(const auto parts, three_parts(env, value));
   tree::Leaf leaf;
   ZV_ASSIGN_OR_RETURN(leaf.source, read_text(env, parts[0], "a leaf's source"));
   const napi_valuetype content_type = type_of(env, parts[1]);
@@ -78,10 +84,7 @@ Result<formats::MapDocument*, NodeApiError> tree_document(
   bool is_array = false;
   napi_is_array(env, value, &is_array);
   if (!is_array) return document_of(env, value);
-  std::array<napi_value, 3> parts{};
-  for (uint32_t i = 0; i < parts.size(); ++i) {
-    ZV_ASSIGN_OR_RETURN(parts[i], array_element(env, value, i));
-  }
+  ZV_ASSIGN_OR_RETURN(const auto parts, three_parts(env, value));
   auto read = read_document(env, parts[0], parts[1], parts[2]);
   if (!read) {
     NodeApiError error = std::move(read).error();
