@@ -12,15 +12,7 @@
  * other input, whose sources are resolved by the walk).
  */
 function mapInput(map) {
-  if (typeof map === 'string') {
-    return {
-      text: map,
-      contents: undefined,
-      mappings: undefined,
-      asRead: undefined,
-      resolvedSources: undefined,
-    };
-  }
+  if (typeof map === 'string') return inputOf(map, undefined, undefined, undefined, undefined);
   if (map === null || typeof map !== 'object') {
     throw new Error('not a source map: give an object or a JSON string');
   }
@@ -28,12 +20,17 @@ function mapInput(map) {
   return traceMapInput(map);
 }
 
+/** The one shape of every input, so that the walk's reads of it stay monomorphic. */
+function inputOf(text, contents, mappings, asRead, resolvedSources) {
+  return { text, contents, mappings, asRead, resolvedSources };
+}
+
 /**
  * Map object `map` with `mappings` as its mappings, as mapInput gives it, with
  * `resolvedSources` as they are: its JSON text and, apart from it, its sourcesContent when that
  * can be handed over as it is, and its mappings. `asRead` holds its sources as the read would
  * give them when the read cannot fail and may wait for the trace (see sourcesAsRead), else it is
- * undefined. Every input has the one shape, so that the walk's reads of it stay monomorphic.
+ * undefined.
  * Decoded mappings (arrays of lines of segments) are written as their VLQ text, which is read
  * natively in pieces on the pool and is several times shorter than their JSON; a map whose
  * segments are not all well formed keeps its arrays, so that the native reader names the fault.
@@ -47,29 +44,21 @@ function objectText(map, mappings, resolvedSources) {
   if (isPlainObject(map)) {
     let apartMappings = encoded ?? undefined;
     if (typeof mappings === 'string' && mappings.isWellFormed()) apartMappings = mappings;
-    const apart = {
-      contents: contentsApart(map.sourcesContent) ? map.sourcesContent : undefined,
-      mappings: apartMappings,
-    };
-    if (apart.contents !== undefined || apart.mappings !== undefined) {
+    const apartContents = contentsApart(map.sourcesContent) ? map.sourcesContent : undefined;
+    if (apartContents !== undefined || apartMappings !== undefined) {
       const fields = { ...map };
-      if (apart.contents !== undefined) fields.sourcesContent = undefined;
-      if (apart.mappings !== undefined) fields.mappings = '';
+      if (apartContents !== undefined) fields.sourcesContent = undefined;
+      if (apartMappings !== undefined) fields.mappings = '';
       const text = JSON.stringify(fields);
-      return {
-        text,
-        contents: apart.contents,
-        mappings: apart.mappings,
-        asRead: sourcesAsRead(fields, text),
-        resolvedSources,
-      };
+      const asRead = sourcesAsRead(fields, text);
+      return inputOf(text, apartContents, apartMappings, asRead, resolvedSources);
     }
   }
   const text =
     encoded !== null
       ? JSON.stringify({ ...map, mappings: encoded.toString('latin1') })
       : JSON.stringify(map);
-  return { text, contents: undefined, mappings: undefined, asRead: undefined, resolvedSources };
+  return inputOf(text, undefined, undefined, undefined, resolvedSources);
 }
 
 /**
@@ -77,8 +66,8 @@ function objectText(map, mappings, resolvedSources) {
  * { sourceRoot, sources }. Undefined unless the read is sure to succeed: every source a
  * well-formed string or null, a sourceRoot that is a well-formed string or none, and a text with
  * no escaped lone surrogate (JSON.stringify writes one as a \\u escape, which the reader
- * refuses).
- * The walk then needs nothing of the read, and the trace reads the text with the others.
+ * refuses). The walk then needs nothing of the read, and the trace reads the text with the
+ * others.
  */
 function sourcesAsRead(fields, text) {
   const { sources, sourceRoot } = fields;

@@ -134,6 +134,7 @@ function resolveUri(input, base) {
   return resolveReference(input, base);
 }
 
+/** Resolves `input` against `base` in full, each parsed as a URL or path reference. */
 function resolveReference(input, base) {
   if (!input && !base) return '';
   const url = parseReference(input);
