@@ -191,47 +191,47 @@ constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
 
 namespace {
 
-/// A text of one piece, converted on the calling thread with no list of pieces: most texts are
-/// small, and the lists cost a small call more than the conversion.
-formats::InputText to_padded_utf8_at_once(std::u16string_view units, std::size_t padding,
-                                          NulCharacter nul) {
+/// A text of `length` bytes in a block of its own followed by `padding` zero bytes, the text's
+/// bytes left for the caller to write.
+formats::InputText padded_block(std::size_t length, std::size_t padding) {
   formats::InputText text;
-  text.length = measure_utf8(units, nul).bytes;
-  text.capacity = text.length + padding;
+  text.length = length;
+  text.capacity = length + padding;
   text.storage = sourcemap::KeptBlock(text.capacity);
-  char* const bytes = text.storage.as<char>();
-  text.data = bytes;
-  utf16_to_utf8(units, bytes, nul);
-  std::fill(bytes + text.length, bytes + text.capacity, '\0');
+  text.data = text.storage.as<char>();
+  std::fill(text.storage.as<char>() + length, text.storage.as<char>() + text.capacity, '\0');
   return text;
 }
 
 }  // namespace
 
-// Measures every piece, then writes each at its offset; where a U+0000 ends the text, the
-// pieces after the one that holds it are left out.
+// A text of one piece is converted at once on the calling thread: most texts are small, and the
+// lists of pieces cost a small call more than the conversion. A longer one has every piece
+// measured, then written at its offset; where a U+0000 ends the text, the pieces after the one
+// that holds it are left out.
 formats::InputText to_padded_utf8(std::u16string_view units, std::size_t padding,
                                   NulCharacter nul) {
-  if (units.size() <= kPieceUnits) return to_padded_utf8_at_once(units, padding, nul);
+  if (units.size() <= kPieceUnits) {
+    formats::InputText text = padded_block(measure_utf8(units, nul).bytes, padding);
+    utf16_to_utf8(units, text.storage.as<char>(), nul);
+    return text;
+  }
   const std::vector<std::size_t> cuts = conversion_cuts(units, kPieceUnits);
   const auto piece = [&](std::size_t i) { return units.substr(cuts[i], cuts[i + 1] - cuts[i]); };
   std::vector<Utf8Measure> measures(cuts.size() - 1);
   parallel::parallel_for_index(measures.size(),
                                [&](std::size_t i) { measures[i] = measure_utf8(piece(i), nul); });
   std::vector<std::size_t> offsets;
-  formats::InputText text;
+  std::size_t length = 0;
   for (const Utf8Measure& measure : measures) {
-    offsets.push_back(text.length);
-    text.length += measure.bytes;
+    offsets.push_back(length);
+    length += measure.bytes;
     if (measure.ended_at_nul) break;
   }
-  text.capacity = text.length + padding;
-  text.storage = sourcemap::KeptBlock(text.capacity);
+  formats::InputText text = padded_block(length, padding);
   char* const bytes = text.storage.as<char>();
-  text.data = bytes;
   parallel::parallel_for_index(
       offsets.size(), [&](std::size_t i) { utf16_to_utf8(piece(i), bytes + offsets[i], nul); });
-  std::fill(bytes + text.length, bytes + text.capacity, '\0');
   return text;
 }
 
