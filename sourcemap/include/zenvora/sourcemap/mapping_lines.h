@@ -109,6 +109,7 @@ class MappingLines {
 
   /// Makes room for `count` entries in all.
   void reserve_entries(std::size_t count) { entries_.reserve(count); }
+  /// Makes room for `count` lines in all.
   void reserve_lines(std::size_t count) { lines_.reserve(count); }
 
   friend bool operator==(const MappingLines&, const MappingLines&) = default;
