@@ -1,6 +1,8 @@
 #include "zenvora/tree/trace_tree.h"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -120,56 +122,90 @@ class OutputBuilder {
   }
 
   void add(uint32_t line, uint32_t column, const Traced& traced) {
-    if (traced.outcome == Traced::Outcome::Sourceless) {
-      add_sourceless(line, column);
-      return;
+    if (traced.outcome == Traced::Outcome::Original) {
+      // Each use sets the leaf's content again: of two leaves of one source, the one used last
+      // gives it.
+      number_leaf(traced.leaf);
+      if (!leaves_[traced.leaf].source.empty()) number_name(traced.name_map, traced.name);
     }
-    ResolvedLeaf& leaf = leaves_[traced.leaf];
+    const Mapping segment = segment_of(column, traced);
+    if (adds_to(last_on_line(line), segment))
+      result_.lines.mapping_lines.add_mapping(line, segment);
+  }
+
+  /// What the first segment to use leaf `index` does to the tables: its source is numbered (an
+  /// empty source only when ignored, for the ignore list), its content set and its ignore
+  /// noted. Returns false when its content replaced that of another leaf of the same source,
+  /// whose last segment may yet come later.
+  bool number_leaf(uint32_t index) {
+    ResolvedLeaf& leaf = leaves_[index];
     if (leaf.source.empty()) {
-      // An empty source traces as no source; an ignored one still enters the source list.
-      add_sourceless(line, column);
       if (leaf.ignore) mark_ignored(source_of(leaf));
-      return;
+      return true;
     }
     const uint32_t source = source_of(leaf);
-    const int64_t name = output_name(traced.name_map, traced.name);
-    add_original(line, Mapping::with_original(
-                           column, OriginalLocation{traced.line, traced.column, source,
-                                                    name < 0 ? std::nullopt
-                                                             : std::optional<uint32_t>(
-                                                                   static_cast<uint32_t>(name))}));
-    if (leaf.content) result_.contents[source] = leaf.content;
+    bool alone = true;
+    if (leaf.content) {
+      if (source >= content_leaf_.size()) content_leaf_.resize(source + 1, kNoLeaf);
+      alone = content_leaf_[source] == kNoLeaf || content_leaf_[source] == index;
+      content_leaf_[source] = index;
+      result_.contents[source] = leaf.content;
+    }
     if (leaf.ignore) mark_ignored(source);
+    return alone;
+  }
+
+  /// Numbers name `name` of map `map` (none: kNoName) in the output's names, unless an empty text.
+  void number_name(uint32_t map, int64_t name) { static_cast<void>(output_name(map, name)); }
+
+  /// The content of every source as the last segment of a leaf with content sets it: what
+  /// number_leaf left, unless two leaves of one source both have content.
+  void set_contents_in_order(const Traced& traced) {
+    if (traced.outcome != Traced::Outcome::Original) return;
+    const ResolvedLeaf& leaf = leaves_[traced.leaf];
+    if (!leaf.source.empty() && leaf.content) {
+      result_.contents[static_cast<std::size_t>(leaf.output_source)] = leaf.content;
+    }
+  }
+
+  /// The segment that `traced` adds at `column`, its leaf and name numbered already: only the
+  /// column when it leads to no source or to an empty one.
+  Mapping segment_of(uint32_t column, const Traced& traced) const {
+    if (traced.outcome != Traced::Outcome::Original) return Mapping::generated_only(column);
+    const ResolvedLeaf& leaf = leaves_[traced.leaf];
+    if (leaf.source.empty()) return Mapping::generated_only(column);
+    const int64_t name = traced.name < 0
+                             ? kNoName
+                             : name_cache_[traced.name_map][static_cast<std::size_t>(traced.name)];
+    return Mapping::with_original(
+        column,
+        OriginalLocation{
+            traced.line, traced.column, static_cast<uint32_t>(leaf.output_source),
+            name < 0 ? std::nullopt : std::optional<uint32_t>(static_cast<uint32_t>(name))});
+  }
+
+  /// Whether `segment` says something new after `previous`, the segment before it on its line
+  /// (nullptr: none): a line starts without a source, so a generated-only segment is new only
+  /// after one with a source, and one with a source only when its position or name differ.
+  /// Judged against the segment traced before it, kept or not, this gives what a judgement
+  /// against the last one kept gives: a segment is skipped only when it says what that one does.
+  static bool adds_to(const Mapping* previous, const Mapping& segment) {
+    const bool after_original = previous != nullptr && previous->has_original();
+    if (!segment.has_original()) return after_original;
+    return !after_original || previous->source() != segment.source() ||
+           previous->original_line() != segment.original_line() ||
+           previous->original_column() != segment.original_column() ||
+           previous->has_name() != segment.has_name() ||
+           (segment.has_name() && previous->name() != segment.name());
   }
 
  private:
+  static constexpr uint32_t kNoLeaf = UINT32_MAX;
+
   const Mapping* last_on_line(uint32_t line) const {
     if (line >= result_.lines.mapping_lines.size()) return nullptr;
     const std::span<const Mapping> entries = result_.lines.mapping_lines.entries(line);
     return entries.empty() ? nullptr : &entries.back();
-  }
-
-  void add_sourceless(uint32_t line, uint32_t column) {
-    const Mapping* last = last_on_line(line);
-    // A line starts without a source, and a run of such segments says nothing new.
-    if (last == nullptr || !last->has_original()) return;
-    append(line, Mapping::generated_only(column));
-  }
-
-  void add_original(uint32_t line, const Mapping& mapping) {
-    const Mapping* last = last_on_line(line);
-    if (last != nullptr && last->has_original() && last->source() == mapping.source() &&
-        last->original_line() == mapping.original_line() &&
-        last->original_column() == mapping.original_column() &&
-        last->has_name() == mapping.has_name() &&
-        (!mapping.has_name() || last->name() == mapping.name())) {
-      return;
-    }
-    append(line, mapping);
-  }
-
-  void append(uint32_t line, const Mapping& mapping) {
-    result_.lines.mapping_lines.add_mapping(line, mapping);
   }
 
   uint32_t source_of(ResolvedLeaf& leaf) {
@@ -209,11 +245,96 @@ class OutputBuilder {
   sourcemap::StringTableIndex source_index_;
   sourcemap::StringTableIndex name_index_;
   std::vector<bool> ignored_;
+  // The leaf that set each source's content last in number_leaf.
+  std::vector<uint32_t> content_leaf_;
+};
+
+/// Which group of pieces uses each leaf and each name first, and in what order each group meets
+/// those it uses first: the output numbers sources and names in order of first use, which the
+/// groups, traced at once, learn apart. A key's first group is the least that uses it, claimed
+/// with an atomic minimum; that group alone then lists it, so the lists need no lock.
+class FirstUses {
+ public:
+  struct Name {
+    uint32_t map;
+    int64_t name;
+  };
+  struct List {
+    std::vector<uint32_t> leaves;
+    std::vector<Name> names;
+  };
+
+  FirstUses(const std::vector<ResolvedLeaf>& leaves, const std::vector<DecodedMap>& decoded,
+            std::size_t groups)
+      : leaves_(leaves),
+        leaf_group_(leaves.size(), kNoGroup),
+        leaf_listed_(leaves.size(), 0),
+        name_group_(decoded.size()),
+        name_listed_(decoded.size()),
+        lists_(groups) {
+    for (std::size_t m = 0; m < decoded.size(); ++m) {
+      name_group_[m].assign(decoded[m].segments.names.size(), kNoGroup);
+      name_listed_[m].assign(decoded[m].segments.names.size(), 0);
+    }
+  }
+
+  /// Notes that group `group` uses what `traced` leads to; safe from several groups at once.
+  void claim(uint32_t group, const Traced& traced) {
+    if (traced.outcome != Traced::Outcome::Original) return;
+    claim_key(leaf_group_[traced.leaf], group);
+    if (has_name(traced)) claim_key(name_of(name_group_, traced), group);
+  }
+
+  /// Lists what `traced` leads to in group `group`'s list when that group uses it first and
+  /// has not listed it yet; after every claim, safe from several groups at once.
+  void list(uint32_t group, const Traced& traced) {
+    if (traced.outcome != Traced::Outcome::Original) return;
+    if (leaf_group_[traced.leaf] == group && leaf_listed_[traced.leaf] == 0) {
+      leaf_listed_[traced.leaf] = 1;
+      lists_[group].leaves.push_back(traced.leaf);
+    }
+    if (has_name(traced) && name_of(name_group_, traced) == group &&
+        name_of(name_listed_, traced) == 0) {
+      name_of(name_listed_, traced) = 1;
+      lists_[group].names.push_back({traced.name_map, traced.name});
+    }
+  }
+
+  const List& list_of(std::size_t group) const { return lists_[group]; }
+
+ private:
+  static constexpr uint32_t kNoGroup = UINT32_MAX;
+
+  /// Whether the output numbers the trace's name: only one of a leaf with a source gets one.
+  bool has_name(const Traced& traced) const {
+    return traced.name >= 0 && !leaves_[traced.leaf].source.empty();
+  }
+
+  template <class T>
+  static T& name_of(std::vector<std::vector<T>>& by_map, const Traced& traced) {
+    return by_map[traced.name_map][static_cast<std::size_t>(traced.name)];
+  }
+
+  static void claim_key(uint32_t& first_group, uint32_t group) {
+    std::atomic_ref<uint32_t> first(first_group);
+    uint32_t current = first.load(std::memory_order_relaxed);
+    while (group < current &&
+           !first.compare_exchange_weak(current, group, std::memory_order_relaxed)) {
+    }
+  }
+
+  const std::vector<ResolvedLeaf>& leaves_;
+  std::vector<uint32_t> leaf_group_;
+  std::vector<uint8_t> leaf_listed_;
+  std::vector<std::vector<uint32_t>> name_group_;
+  std::vector<std::vector<uint8_t>> name_listed_;
+  std::vector<List> lists_;
 };
 
 class Tracer {
  public:
-  Tracer(const Tree& tree, TraceResult& result) : tree_(tree), result_(result) {}
+  Tracer(const Tree& tree, TraceResult& result, OutputBuild build)
+      : tree_(tree), result_(result), build_(build) {}
 
   Result<void, BindingError> run() {
     ZV_TRY(resolve_leaves());
@@ -228,7 +349,13 @@ class Tracer {
     std::vector<std::vector<Traced>> traced(pieces.size());
     std::vector<std::optional<BindingError>> failures(pieces.size());
     const std::vector<std::size_t> groups = group_pieces(pieces);
-    parallel::parallel_for_index(groups.size() - 1, work_bytes, [&](std::size_t g) {
+    const std::size_t group_count = groups.size() - 1;
+    // Made only when the output is built on the pool, which needs to know the first uses.
+    std::optional<FirstUses> first_uses;
+    if (output_on_pool()) {
+      first_uses.emplace(leaves_, result_.decoded, group_count);
+    }
+    parallel::parallel_for_index(group_count, work_bytes, [&](std::size_t g) {
       parallel::on_out_of_memory(
           [&] {
             // One set of lookup positions per group, for every map, reused from piece to piece:
@@ -237,6 +364,8 @@ class Tracer {
             for (std::size_t i = groups[g]; i < groups[g + 1] && !failures[i]; ++i) {
               trace_piece(root, pieces[i], memos, traced[i], failures[i]);
               if (failures[i]) break;
+              if (!first_uses) continue;
+              for (const Traced& one : traced[i]) first_uses->claim(static_cast<uint32_t>(g), one);
             }
           },
           [&] { failures[groups[g]] = BindingError::out_of_memory(); });
@@ -244,6 +373,42 @@ class Tracer {
     for (auto& failure : failures) {
       if (failure) return std::move(*failure);
     }
+    if (!first_uses) {
+      return parallel::catch_out_of_memory([&] { return add_in_order(root, pieces, traced); });
+    }
+    return parallel::catch_out_of_memory([&]() -> Result<void, BindingError> {
+      ZV_TRY(list_first_uses(groups, traced, *first_uses, work_bytes));
+      OutputBuilder output(result_, leaves_);
+      bool contents_settled = true;
+      for (std::size_t g = 0; g < group_count; ++g) {
+        const FirstUses::List& list = first_uses->list_of(g);
+        for (const uint32_t leaf : list.leaves) contents_settled &= output.number_leaf(leaf);
+        for (const FirstUses::Name& name : list.names) output.number_name(name.map, name.name);
+      }
+      if (!contents_settled) {
+        for (const std::vector<Traced>& piece : traced) {
+          for (const Traced& one : piece) output.set_contents_in_order(one);
+        }
+      }
+      write_segments(root, pieces, groups, traced, output, work_bytes);
+      return {};
+    });
+  }
+
+ private:
+  // The output is built on the pool in four passes over the traced segments, and in order in
+  // one: with fewer threads than this, the passes cost more than they save.
+  static constexpr std::size_t kThreadsForParallelOutput = 4;
+
+  bool output_on_pool() const {
+    if (build_ == OutputBuild::kByPoolSize)
+      return parallel::pool_threads() >= kThreadsForParallelOutput;
+    return build_ == OutputBuild::kOnPool;
+  }
+
+  /// Builds the output from the traced pieces in order, on the calling thread.
+  Result<void, BindingError> add_in_order(const SourceMap& root, const std::vector<Piece>& pieces,
+                                          const std::vector<std::vector<Traced>>& traced) {
     OutputBuilder output(result_, leaves_);
     output.reserve(root);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -259,7 +424,105 @@ class Tracer {
     return {};
   }
 
- private:
+  /// Has every group list the leaves and names it uses first, on the pool.
+  static Result<void, BindingError> list_first_uses(const std::vector<std::size_t>& groups,
+                                                    const std::vector<std::vector<Traced>>& traced,
+                                                    FirstUses& first_uses, std::size_t work_bytes) {
+    std::vector<uint8_t> out_of_memory(groups.size() - 1, 0);
+    parallel::parallel_for_index(groups.size() - 1, work_bytes, [&](std::size_t g) {
+      parallel::on_out_of_memory(
+          [&] {
+            for (std::size_t i = groups[g]; i < groups[g + 1]; ++i) {
+              for (const Traced& one : traced[i]) first_uses.list(static_cast<uint32_t>(g), one);
+            }
+          },
+          [&] { out_of_memory[g] = 1; });
+    });
+    if (std::find(out_of_memory.begin(), out_of_memory.end(), 1) != out_of_memory.end()) {
+      return BindingError::out_of_memory();
+    }
+    return {};
+  }
+
+  /// The segment traced last before piece `first` on its line, or nullptr: the one that the
+  /// piece's first segment is judged against.
+  static std::optional<Mapping> traced_before(const SourceMap& root,
+                                              const std::vector<Piece>& pieces,
+                                              const std::vector<std::vector<Traced>>& traced,
+                                              std::size_t first, const OutputBuilder& output) {
+    for (std::size_t i = first; i-- > 0 && pieces[i].line == pieces[first].line;) {
+      const std::span<const Mapping> entries = sorted_line(root, pieces[i].line);
+      for (std::size_t j = pieces[i].end; j-- > pieces[i].begin;) {
+        const Traced& one = traced[i][j - pieces[i].begin];
+        if (one.outcome != Traced::Outcome::Dropped) {
+          return output.segment_of(entries[j].generated_column, one);
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  /// Walks the segments of group `g` that add something, in order: counts them into `kept`,
+  /// one count per piece, or writes them from `out` on.
+  template <bool kWrite>
+  static void walk_group(const SourceMap& root, const std::vector<Piece>& pieces,
+                         const std::vector<std::size_t>& groups,
+                         const std::vector<std::vector<Traced>>& traced,
+                         const OutputBuilder& output, std::size_t g, std::vector<std::size_t>& kept,
+                         Mapping* out) {
+    std::optional<Mapping> previous = traced_before(root, pieces, traced, groups[g], output);
+    for (std::size_t i = groups[g]; i < groups[g + 1]; ++i) {
+      const Piece& piece = pieces[i];
+      if (i > groups[g] && piece.line != pieces[i - 1].line) previous.reset();
+      const std::span<const Mapping> entries = sorted_line(root, piece.line);
+      std::size_t count = 0;
+      for (std::size_t j = piece.begin; j < piece.end; ++j) {
+        const Traced& one = traced[i][j - piece.begin];
+        if (one.outcome == Traced::Outcome::Dropped) continue;
+        const Mapping segment = output.segment_of(entries[j].generated_column, one);
+        if (OutputBuilder::adds_to(previous ? &*previous : nullptr, segment)) {
+          if constexpr (kWrite) out[count] = segment;
+          ++count;
+        }
+        previous = segment;
+      }
+      if constexpr (kWrite) {
+        out += count;
+      } else {
+        kept[i] = count;
+      }
+    }
+  }
+
+  /// Writes the output's segments and lines from the traced pieces, whose leaves and names are
+  /// numbered: every group counts what it keeps, then writes it at its place, on the pool.
+  void write_segments(const SourceMap& root, const std::vector<Piece>& pieces,
+                      const std::vector<std::size_t>& groups,
+                      const std::vector<std::vector<Traced>>& traced, const OutputBuilder& output,
+                      std::size_t work_bytes) {
+    const std::size_t group_count = groups.size() - 1;
+    std::vector<std::size_t> kept(pieces.size(), 0);
+    parallel::parallel_for_index(group_count, work_bytes, [&](std::size_t g) {
+      walk_group<false>(root, pieces, groups, traced, output, g, kept, nullptr);
+    });
+    std::vector<std::size_t> starts(pieces.size() + 1, 0);
+    for (std::size_t i = 0; i < pieces.size(); ++i) starts[i + 1] = starts[i] + kept[i];
+    sourcemap::MappingLines& lines = result_.lines.mapping_lines;
+    lines.add_unwritten_entries(starts.back());
+    Mapping* const entries = lines.all_entries().data();
+    parallel::parallel_for_index(group_count, work_bytes, [&](std::size_t g) {
+      walk_group<true>(root, pieces, groups, traced, output, g, kept, entries + starts[groups[g]]);
+    });
+    // A line is added once a segment is kept on it, as the builder adds them one by one.
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const bool last_of_line = i + 1 == pieces.size() || pieces[i + 1].line != pieces[i].line;
+      if (!last_of_line) continue;
+      std::size_t first = i;
+      while (first > 0 && pieces[first - 1].line == pieces[i].line) --first;
+      if (starts[i + 1] > starts[first]) lines.end_line_at(pieces[i].line, starts[i + 1]);
+    }
+  }
+
   /// Traces a small root segment by segment straight into the output, on the calling thread:
   /// the lists of pieces and of their traces that the pool needs cost such a call more than its
   /// tracing. The output and the first failure are those of the trace in pieces.
@@ -394,6 +657,7 @@ class Tracer {
 
   const Tree& tree_;
   TraceResult& result_;
+  OutputBuild build_;
   std::vector<ResolvedLeaf> leaves_;
 };
 
@@ -413,7 +677,7 @@ void release_segments(TraceResult& result, std::size_t tree_bytes) {
 
 }  // namespace
 
-Result<TraceResult, BindingError> trace_tree(const Tree& tree) {
+Result<TraceResult, BindingError> trace_tree(const Tree& tree, OutputBuild build) {
   if (tree.maps.empty())
     return BindingError::invalid_input("the tree holds no map").with_map_index(0);
   // The documents' size stands for the work: below the pool's threshold the maps are decoded,
@@ -445,7 +709,7 @@ Result<TraceResult, BindingError> trace_tree(const Tree& tree) {
   result.file = tree.maps[0].document->file();
   // The output's lines are the root's, stored as the root's are.
   result.line_runs = result.decoded[0].lines;
-  ZV_TRY(Tracer(tree, result).run());
+  ZV_TRY(Tracer(tree, result, build).run());
   release_segments(result, tree_bytes);
   return result;
 }

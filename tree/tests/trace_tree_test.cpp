@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "zenvora/formats/map_document.h"
+#include "zenvora/sourcemap/vlq_writer.h"
 #include "zenvora/tree/decoded_map.h"
 #include "zenvora/tree/output_json.h"
 
@@ -184,6 +186,88 @@ TEST(RemapTree, TracesALargeRootAsTheSameRootCutShort) {
   const std::string cut_text = mappings_text(cut.value());
   ASSERT_GT(cut_text.size(), 1000u);
   EXPECT_EQ(large_text.substr(0, cut_text.size()), cut_text);
+}
+
+/// The JSON text of a map of `line_count` lines of `per_line` random segments over `sources`
+/// sources and the names `names`: columns that rise or stay, runs that repeat a position (which
+/// the output skips), generated-only segments, and positions up to `original_lines` down. Line n
+/// uses only the first n + 1 sources and names.
+std::string random_map_text(std::mt19937& random, int line_count, int per_line, int sources,
+                            const std::vector<std::string>& names, int original_lines) {
+  const auto below = [&](int bound) {
+    return static_cast<uint32_t>(std::uniform_int_distribution<int>(0, bound - 1)(random));
+  };
+  sourcemap::SourceMap map;
+  map.sources.assign(static_cast<std::size_t>(sources), "s");
+  map.names = names;
+  for (int line = 0; line < line_count; ++line) {
+    uint32_t column = 0;
+    OriginalLocation position{0, 0, 0, {}};
+    for (int i = 0; i < per_line; ++i) {
+      column += below(3);
+      const uint32_t kind = below(10);
+      if (kind == 0) {
+        map.mapping_lines.add_mapping(static_cast<uint32_t>(line), Mapping::generated_only(column));
+        continue;
+      }
+      if (kind > 3) {
+        position = {below(original_lines), below(40), below(std::min(sources, line + 1)), {}};
+        if (!names.empty() && below(3) == 0)
+          position.name = below(std::min(static_cast<int>(names.size()), line + 1));
+      }
+      map.mapping_lines.add_mapping(static_cast<uint32_t>(line),
+                                    Mapping::with_original(column, position));
+    }
+  }
+  std::string mappings;
+  sourcemap::append_vlq_mappings(map, mappings);
+  std::string text = R"({"sources":[)";
+  for (int i = 0; i < sources; ++i) text += i == 0 ? R"("s")" : R"(,"s")";
+  text += R"(],"names":[)";
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "\"" : ",\"") + names[i] + "\"";
+  return text + R"(],"mappings":")" + mappings + "\"}";
+}
+
+// A root traced in pieces has its output built on the pool when the pool is large enough, by
+// groups of pieces that number sources and names apart; it must come out as the output built in
+// order. The tree has what makes that order matter: long lines cut into several pieces (where a
+// repeated position is skipped across the cut), two leaves of one source with different
+// contents (the one used last gives it), ignored and empty sources, and names that are empty or
+// shared between maps.
+TEST(RemapTree, BuildsTheOutputOnThePoolAsInOrder) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 random(seed);
+    const auto root = read_ok(random_map_text(random, 3, 16000, 3, {"n", "", "m"}, 60));
+    const auto left = read_ok(random_map_text(random, 60, 40, 2, {"m", "k", ""}, 30));
+    const auto right = read_ok(random_map_text(random, 50, 40, 4, {"k", "z"}, 30));
+    ASSERT_TRUE(root && left && right);
+    Tree tree;
+    tree.leaves = {Leaf{"a.ts", std::optional<std::string>("first"), {}},
+                   Leaf{"a.ts", std::optional<std::string>("second"), {}},
+                   Leaf{"", {}, true},
+                   Leaf{"b.ts", {}, true},
+                   Leaf{"", {}, {}},
+                   Leaf{"c.ts", {}, {}},
+                   Leaf{"b.ts", std::optional<std::string>("bee"), false}};
+    using Kind = Child::Kind;
+    tree.maps = {
+        {root.get(), {{Kind::Map, 1}, {Kind::Map, 2}, {Kind::Leaf, 5}}},
+        {left.get(), {{Kind::Leaf, 0}, {Kind::Leaf, 2}}},
+        {right.get(), {{Kind::Leaf, 1}, {Kind::Leaf, 3}, {Kind::Leaf, 4}, {Kind::Leaf, 6}}}};
+    auto in_order = trace_tree(tree, OutputBuild::kInOrder);
+    auto on_pool = trace_tree(tree, OutputBuild::kOnPool);
+    ASSERT_TRUE(in_order.ok() && on_pool.ok());
+    const TraceResult& expected = in_order.value();
+    const TraceResult& built = on_pool.value();
+    EXPECT_EQ(built.sources, expected.sources) << "seed " << seed;
+    EXPECT_EQ(built.names, expected.names) << "seed " << seed;
+    EXPECT_EQ(built.contents, expected.contents) << "seed " << seed;
+    EXPECT_EQ(built.ignore_list, expected.ignore_list) << "seed " << seed;
+    EXPECT_TRUE(built.lines.mapping_lines == expected.lines.mapping_lines) << "seed " << seed;
+    // Repeats were skipped, and the leaves sharing "a.ts" were both used.
+    EXPECT_LT(expected.lines.mapping_lines.entry_count(), 3u * 16000u);
+    EXPECT_EQ(std::count(expected.sources.begin(), expected.sources.end(), "a.ts"), 1);
+  }
 }
 
 TEST(OutputJson, WritesTheKeysInTheResultsOrderWithJsonStringEscapes) {

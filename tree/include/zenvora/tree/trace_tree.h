@@ -62,6 +62,11 @@ struct TraceResult {
   std::unique_ptr<parallel::TaskGroup> releases;
 };
 
+/// How the output of a root traced in pieces is built: on the pool when it has enough threads
+/// to gain from that, else in order on the calling thread; or always one way, which tests use to
+/// compare the two.
+enum class OutputBuild : uint8_t { kByPoolSize, kInOrder, kOnPool };
+
 /// Decodes every map of `tree` on the thread pool, then traces each segment of the root map
 /// down to a leaf: the greatest segment not after the position in each map below (none there:
 /// the segment is dropped; a generated-only one: the segment keeps only its column), the name
@@ -69,6 +74,7 @@ struct TraceResult {
 /// line are skipped; sources and names are numbered in order of first use. Fails with an
 /// InvalidInput error naming the index in Tree::maps of the map at fault, or with OutOfMemory
 /// (naming no map, whichever map was being worked on).
-Result<TraceResult, parallel::BindingError> trace_tree(const Tree& tree);
+Result<TraceResult, parallel::BindingError> trace_tree(
+    const Tree& tree, OutputBuild build = OutputBuild::kByPoolSize);
 
 }  // namespace zenvora::tree
