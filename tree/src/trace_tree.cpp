@@ -1,16 +1,17 @@
 #include "zenvora/tree/trace_tree.h"
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <span>
 #include <utility>
 
+#include "first_uses.h"
+#include "output_builder.h"
+#include "traced.h"
 #include "zenvora/parallel/out_of_memory.h"
 #include "zenvora/parallel/thread_pool.h"
 #include "zenvora/sourcemap/closest_entry.h"
 #include "zenvora/sourcemap/result.h"
-#include "zenvora/sourcemap/string_table.h"
 
 namespace zenvora::tree {
 namespace {
@@ -19,9 +20,6 @@ using parallel::BindingError;
 using sourcemap::Mapping;
 using sourcemap::OriginalLocation;
 using sourcemap::SourceMap;
-
-constexpr int64_t kUnknown = -1;
-constexpr int64_t kNoName = -2;
 
 /// Sorts every line of `map` into column order, so that lookups only read it.
 void sort_lines(SourceMap& map) {
@@ -83,253 +81,6 @@ const Mapping* find_segment(std::span<const Mapping> line, uint32_t line_number,
   if (after == 0) return nullptr;
   return &line[after - 1];
 }
-
-/// A leaf with the importing map's defaults filled in.
-struct ResolvedLeaf {
-  std::string_view source;
-  std::optional<std::string_view> content;
-  bool ignore = false;
-  int64_t output_source = kUnknown;
-};
-
-/// Where a trace ends: a leaf and a position in it, with the name picked on the way (an index
-/// into a map's names, or none), or only a generated column.
-struct Traced {
-  enum class Outcome : uint8_t { Dropped, Sourceless, Original } outcome;
-  uint32_t leaf = 0;
-  uint32_t line = 0;
-  uint32_t column = 0;
-  uint32_t name_map = 0;
-  int64_t name = kNoName;
-};
-
-/// Builds the composed map segment by segment, skipping what adds nothing, as a generator
-/// that receives segments in order does.
-class OutputBuilder {
- public:
-  OutputBuilder(TraceResult& result, std::vector<ResolvedLeaf>& leaves)
-      : result_(result), leaves_(leaves), name_cache_(result.decoded.size()) {
-    for (std::size_t i = 0; i < result.decoded.size(); ++i) {
-      name_cache_[i].assign(result.decoded[i].segments.names.size(), kUnknown);
-    }
-  }
-
-  /// Makes room for the root's segments and lines, the most that the output can hold, so that
-  /// each array is sized once.
-  void reserve(const SourceMap& root) {
-    result_.lines.mapping_lines.reserve_entries(root.mapping_lines.entry_count());
-    result_.lines.mapping_lines.reserve_lines(root.mapping_lines.size());
-  }
-
-  void add(uint32_t line, uint32_t column, const Traced& traced) {
-    if (traced.outcome == Traced::Outcome::Original) {
-      // Each use sets the leaf's content again: of two leaves of one source, the one used last
-      // gives it.
-      number_leaf(traced.leaf);
-      if (!leaves_[traced.leaf].source.empty()) number_name(traced.name_map, traced.name);
-    }
-    const Mapping segment = segment_of(column, traced);
-    if (adds_to(last_on_line(line), segment))
-      result_.lines.mapping_lines.add_mapping(line, segment);
-  }
-
-  /// What the first segment to use leaf `index` does to the tables: its source is numbered (an
-  /// empty source only when ignored, for the ignore list), its content set and its ignore
-  /// noted. Returns false when its content replaced that of another leaf of the same source,
-  /// whose last segment may yet come later.
-  bool number_leaf(uint32_t index) {
-    ResolvedLeaf& leaf = leaves_[index];
-    if (leaf.source.empty()) {
-      if (leaf.ignore) mark_ignored(source_of(leaf));
-      return true;
-    }
-    const uint32_t source = source_of(leaf);
-    bool alone = true;
-    if (leaf.content) {
-      if (source >= content_leaf_.size()) content_leaf_.resize(source + 1, kNoLeaf);
-      alone = content_leaf_[source] == kNoLeaf || content_leaf_[source] == index;
-      content_leaf_[source] = index;
-      result_.contents[source] = leaf.content;
-    }
-    if (leaf.ignore) mark_ignored(source);
-    return alone;
-  }
-
-  /// Numbers name `name` of map `map` (none: kNoName) in the output's names, unless an empty text.
-  void number_name(uint32_t map, int64_t name) { static_cast<void>(output_name(map, name)); }
-
-  /// The content of every source as the last segment of a leaf with content sets it: what
-  /// number_leaf left, unless two leaves of one source both have content.
-  void set_contents_in_order(const Traced& traced) {
-    if (traced.outcome != Traced::Outcome::Original) return;
-    const ResolvedLeaf& leaf = leaves_[traced.leaf];
-    if (!leaf.source.empty() && leaf.content) {
-      result_.contents[static_cast<std::size_t>(leaf.output_source)] = leaf.content;
-    }
-  }
-
-  /// The segment that `traced` adds at `column`, its leaf and name numbered already: only the
-  /// column when it leads to no source or to an empty one.
-  Mapping segment_of(uint32_t column, const Traced& traced) const {
-    if (traced.outcome != Traced::Outcome::Original) return Mapping::generated_only(column);
-    const ResolvedLeaf& leaf = leaves_[traced.leaf];
-    if (leaf.source.empty()) return Mapping::generated_only(column);
-    const int64_t name = traced.name < 0
-                             ? kNoName
-                             : name_cache_[traced.name_map][static_cast<std::size_t>(traced.name)];
-    return Mapping::with_original(
-        column,
-        OriginalLocation{
-            traced.line, traced.column, static_cast<uint32_t>(leaf.output_source),
-            name < 0 ? std::nullopt : std::optional<uint32_t>(static_cast<uint32_t>(name))});
-  }
-
-  /// Whether `segment` says something new after `previous`, the segment before it on its line
-  /// (nullptr: none): a line starts without a source, so a generated-only segment is new only
-  /// after one with a source, and one with a source only when its position or name differ.
-  /// Judged against the segment traced before it, kept or not, this gives what a judgement
-  /// against the last one kept gives: a segment is skipped only when it says what that one does.
-  static bool adds_to(const Mapping* previous, const Mapping& segment) {
-    const bool after_original = previous != nullptr && previous->has_original();
-    if (!segment.has_original()) return after_original;
-    return !after_original || previous->source() != segment.source() ||
-           previous->original_line() != segment.original_line() ||
-           previous->original_column() != segment.original_column() ||
-           previous->has_name() != segment.has_name() ||
-           (segment.has_name() && previous->name() != segment.name());
-  }
-
- private:
-  static constexpr uint32_t kNoLeaf = UINT32_MAX;
-
-  const Mapping* last_on_line(uint32_t line) const {
-    if (line >= result_.lines.mapping_lines.size()) return nullptr;
-    const std::span<const Mapping> entries = result_.lines.mapping_lines.entries(line);
-    return entries.empty() ? nullptr : &entries.back();
-  }
-
-  uint32_t source_of(ResolvedLeaf& leaf) {
-    if (leaf.output_source == kUnknown) {
-      leaf.output_source = source_index_.find_or_append(result_.sources, leaf.source);
-      result_.contents.resize(result_.sources.size());
-    }
-    return static_cast<uint32_t>(leaf.output_source);
-  }
-
-  int64_t output_name(uint32_t map, int64_t name) {
-    if (name < 0) return kNoName;
-    int64_t& cached = name_cache_[map][static_cast<std::size_t>(name)];
-    if (cached == kUnknown) {
-      const std::string& text = result_.decoded[map].segments.names[static_cast<std::size_t>(name)];
-      if (text.empty()) {
-        cached = kNoName;
-      } else {
-        cached = name_index_.find_or_append(result_.names, text);
-      }
-    }
-    return cached;
-  }
-
-  void mark_ignored(uint32_t source) {
-    if (source >= ignored_.size()) ignored_.resize(source + 1);
-    if (ignored_[source]) return;
-    ignored_[source] = true;
-    result_.ignore_list.push_back(source);
-  }
-
-  TraceResult& result_;
-  std::vector<ResolvedLeaf>& leaves_;
-  std::vector<std::vector<int64_t>> name_cache_;
-  // The engine's index: sources and names come from the input, which must not be able to pick
-  // texts that all share one slot.
-  sourcemap::StringTableIndex source_index_;
-  sourcemap::StringTableIndex name_index_;
-  std::vector<bool> ignored_;
-  // The leaf that set each source's content last in number_leaf.
-  std::vector<uint32_t> content_leaf_;
-};
-
-/// Which group of pieces uses each leaf and each name first, and in what order each group meets
-/// those it uses first: the output numbers sources and names in order of first use, which the
-/// groups, traced at once, learn apart. A key's first group is the least that uses it, claimed
-/// with an atomic minimum; that group alone then lists it, so the lists need no lock.
-class FirstUses {
- public:
-  struct Name {
-    uint32_t map;
-    int64_t name;
-  };
-  struct List {
-    std::vector<uint32_t> leaves;
-    std::vector<Name> names;
-  };
-
-  FirstUses(const std::vector<ResolvedLeaf>& leaves, const std::vector<DecodedMap>& decoded,
-            std::size_t groups)
-      : leaves_(leaves),
-        leaf_group_(leaves.size(), kNoGroup),
-        leaf_listed_(leaves.size(), 0),
-        name_group_(decoded.size()),
-        name_listed_(decoded.size()),
-        lists_(groups) {
-    for (std::size_t m = 0; m < decoded.size(); ++m) {
-      name_group_[m].assign(decoded[m].segments.names.size(), kNoGroup);
-      name_listed_[m].assign(decoded[m].segments.names.size(), 0);
-    }
-  }
-
-  /// Notes that group `group` uses what `traced` leads to; safe from several groups at once.
-  void claim(uint32_t group, const Traced& traced) {
-    if (traced.outcome != Traced::Outcome::Original) return;
-    claim_key(leaf_group_[traced.leaf], group);
-    if (has_name(traced)) claim_key(name_of(name_group_, traced), group);
-  }
-
-  /// Lists what `traced` leads to in group `group`'s list when that group uses it first and
-  /// has not listed it yet; after every claim, safe from several groups at once.
-  void list(uint32_t group, const Traced& traced) {
-    if (traced.outcome != Traced::Outcome::Original) return;
-    if (leaf_group_[traced.leaf] == group && leaf_listed_[traced.leaf] == 0) {
-      leaf_listed_[traced.leaf] = 1;
-      lists_[group].leaves.push_back(traced.leaf);
-    }
-    if (has_name(traced) && name_of(name_group_, traced) == group &&
-        name_of(name_listed_, traced) == 0) {
-      name_of(name_listed_, traced) = 1;
-      lists_[group].names.push_back({traced.name_map, traced.name});
-    }
-  }
-
-  const List& list_of(std::size_t group) const { return lists_[group]; }
-
- private:
-  static constexpr uint32_t kNoGroup = UINT32_MAX;
-
-  /// Whether the output numbers the trace's name: only one of a leaf with a source gets one.
-  bool has_name(const Traced& traced) const {
-    return traced.name >= 0 && !leaves_[traced.leaf].source.empty();
-  }
-
-  template <class T>
-  static T& name_of(std::vector<std::vector<T>>& by_map, const Traced& traced) {
-    return by_map[traced.name_map][static_cast<std::size_t>(traced.name)];
-  }
-
-  static void claim_key(uint32_t& first_group, uint32_t group) {
-    std::atomic_ref<uint32_t> first(first_group);
-    uint32_t current = first.load(std::memory_order_relaxed);
-    while (group < current &&
-           !first.compare_exchange_weak(current, group, std::memory_order_relaxed)) {
-    }
-  }
-
-  const std::vector<ResolvedLeaf>& leaves_;
-  std::vector<uint32_t> leaf_group_;
-  std::vector<uint8_t> leaf_listed_;
-  std::vector<std::vector<uint32_t>> name_group_;
-  std::vector<std::vector<uint8_t>> name_listed_;
-  std::vector<List> lists_;
-};
 
 class Tracer {
  public:
