@@ -30,13 +30,13 @@ class FirstUses {
   FirstUses(const std::vector<ResolvedLeaf>& leaves, const std::vector<DecodedMap>& decoded,
             std::size_t groups)
       : leaves_(leaves),
-        leaf_group_(leaves.size(), kNoGroup),
+        leaf_group_(no_group(leaves.size())),
         leaf_listed_(leaves.size(), 0),
         name_group_(decoded.size()),
         name_listed_(decoded.size()),
         lists_(groups) {
     for (std::size_t m = 0; m < decoded.size(); ++m) {
-      name_group_[m].assign(decoded[m].segments.names.size(), kNoGroup);
+      name_group_[m] = no_group(decoded[m].segments.names.size());
       name_listed_[m].assign(decoded[m].segments.names.size(), 0);
     }
   }
@@ -52,11 +52,12 @@ class FirstUses {
   /// has not listed it yet; after every claim, safe from several groups at once.
   void list(uint32_t group, const Traced& traced) {
     if (traced.outcome != Traced::Outcome::Original) return;
-    if (leaf_group_[traced.leaf] == group && leaf_listed_[traced.leaf] == 0) {
+    if (leaf_group_[traced.leaf].load(std::memory_order_relaxed) == group &&
+        leaf_listed_[traced.leaf] == 0) {
       leaf_listed_[traced.leaf] = 1;
       lists_[group].leaves.push_back(traced.leaf);
     }
-    if (has_name(traced) && name_of(name_group_, traced) == group &&
+    if (has_name(traced) && name_of(name_group_, traced).load(std::memory_order_relaxed) == group &&
         name_of(name_listed_, traced) == 0) {
       name_of(name_listed_, traced) = 1;
       lists_[group].names.push_back({traced.name_map, traced.name});
@@ -78,8 +79,14 @@ class FirstUses {
     return by_map[traced.name_map][static_cast<std::size_t>(traced.name)];
   }
 
-  static void claim_key(uint32_t& first_group, uint32_t group) {
-    std::atomic_ref<uint32_t> first(first_group);
+  /// Group numbers for `count` keys, none claimed yet.
+  static std::vector<std::atomic<uint32_t>> no_group(std::size_t count) {
+    std::vector<std::atomic<uint32_t>> groups(count);
+    for (std::atomic<uint32_t>& group : groups) group.store(kNoGroup, std::memory_order_relaxed);
+    return groups;
+  }
+
+  static void claim_key(std::atomic<uint32_t>& first, uint32_t group) {
     uint32_t current = first.load(std::memory_order_relaxed);
     while (group < current &&
            !first.compare_exchange_weak(current, group, std::memory_order_relaxed)) {
@@ -87,9 +94,9 @@ class FirstUses {
   }
 
   const std::vector<ResolvedLeaf>& leaves_;
-  std::vector<uint32_t> leaf_group_;
+  std::vector<std::atomic<uint32_t>> leaf_group_;
   std::vector<uint8_t> leaf_listed_;
-  std::vector<std::vector<uint32_t>> name_group_;
+  std::vector<std::vector<std::atomic<uint32_t>>> name_group_;
   std::vector<std::vector<uint8_t>> name_listed_;
   std::vector<List> lists_;
 };
