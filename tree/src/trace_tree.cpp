@@ -52,12 +52,24 @@ constexpr std::size_t kPieceSegments = 8192;
 // not on every thread of the pool.
 constexpr std::size_t kTraceBytesPerSegment = 8;
 
-/// A run of segments of one root line.
+/// A run of segments of one root line: [begin, end) of the line, whose first is segment `at` of
+/// all the root's segments.
 struct Piece {
   uint32_t line;
   std::size_t begin;
   std::size_t end;
+  std::size_t at;
 };
+
+/// The traces of every segment of a root, in the order of all its segments: one array for the
+/// whole root, where one per piece cost a large root of many short lines an allocation and a
+/// release per line. Each trace is written once, so the array is left uninitialised.
+using Traces = std::vector<Traced, sourcemap::UninitialisedAllocator<Traced>>;
+
+/// The traces of the segments of `piece`.
+std::span<const Traced> traces_of(const Traces& traced, const Piece& piece) {
+  return {traced.data() + piece.at, piece.end - piece.begin};
+}
 
 /// Where the last lookup in one map ended, so that the next one on the same line, usually a
 /// little further right, starts from there.
@@ -97,10 +109,10 @@ class Tracer {
     const std::vector<Piece> pieces = cut_pieces(root);
     // Lookups only read the maps, so the pieces are traced at once; the first failure in the
     // root's order is the one reported, as a trace in order would meet it.
-    std::vector<std::vector<Traced>> traced(pieces.size());
-    std::vector<std::optional<BindingError>> failures(pieces.size());
     const std::vector<std::size_t> groups = group_pieces(pieces);
     const std::size_t group_count = groups.size() - 1;
+    Traces traced(root.mapping_lines.entry_count());
+    std::vector<std::optional<BindingError>> failures(group_count);
     // Made only when the output is built on the pool, which needs to know the first uses.
     std::optional<FirstUses> first_uses;
     if (output_on_pool()) {
@@ -112,14 +124,16 @@ class Tracer {
             // One set of lookup positions per group, for every map, reused from piece to piece:
             // a position found on another line or further right only starts a new search.
             std::vector<LookupMemo> memos(tree_.maps.size());
-            for (std::size_t i = groups[g]; i < groups[g + 1] && !failures[i]; ++i) {
-              trace_piece(root, pieces[i], memos, traced[i], failures[i]);
-              if (failures[i]) break;
+            for (std::size_t i = groups[g]; i < groups[g + 1]; ++i) {
+              trace_piece(root, pieces[i], memos, traced.data() + pieces[i].at, failures[g]);
+              if (failures[g]) break;
               if (!first_uses) continue;
-              for (const Traced& one : traced[i]) first_uses->claim(static_cast<uint32_t>(g), one);
+              for (const Traced& one : traces_of(traced, pieces[i])) {
+                first_uses->claim(static_cast<uint32_t>(g), one);
+              }
             }
           },
-          [&] { failures[groups[g]] = BindingError::out_of_memory(); });
+          [&] { failures[g] = BindingError::out_of_memory(); });
     });
     for (auto& failure : failures) {
       if (failure) return std::move(*failure);
@@ -128,7 +142,7 @@ class Tracer {
       return parallel::catch_out_of_memory([&] { return add_in_order(root, pieces, traced); });
     }
     return parallel::catch_out_of_memory([&]() -> Result<void, BindingError> {
-      ZV_TRY(list_first_uses(groups, traced, *first_uses, work_bytes));
+      ZV_TRY(list_first_uses(pieces, groups, traced, *first_uses, work_bytes));
       OutputBuilder output(result_, leaves_);
       bool contents_settled = true;
       for (std::size_t g = 0; g < group_count; ++g) {
@@ -137,9 +151,7 @@ class Tracer {
         for (const FirstUses::Name& name : list.names) output.number_name(name.map, name.name);
       }
       if (!contents_settled) {
-        for (const std::vector<Traced>& piece : traced) {
-          for (const Traced& one : piece) output.set_contents_in_order(one);
-        }
+        for (const Traced& one : traced) output.set_contents_in_order(one);
       }
       write_segments(root, pieces, groups, traced, output, work_bytes);
       return {};
@@ -159,14 +171,14 @@ class Tracer {
 
   /// Builds the output from the traced pieces in order, on the calling thread.
   Result<void, BindingError> add_in_order(const SourceMap& root, const std::vector<Piece>& pieces,
-                                          const std::vector<std::vector<Traced>>& traced) {
+                                          const Traces& traced) {
     OutputBuilder output(result_, leaves_);
     output.reserve(root);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       const Piece& piece = pieces[i];
       const std::span<const Mapping> entries = sorted_line(root, piece.line);
       for (std::size_t j = piece.begin; j < piece.end; ++j) {
-        const Traced& one = traced[i][j - piece.begin];
+        const Traced& one = traced[piece.at + (j - piece.begin)];
         if (one.outcome != Traced::Outcome::Dropped) {
           output.add(piece.line, entries[j].generated_column, one);
         }
@@ -176,15 +188,18 @@ class Tracer {
   }
 
   /// Has every group list the leaves and names it uses first, on the pool.
-  static Result<void, BindingError> list_first_uses(const std::vector<std::size_t>& groups,
-                                                    const std::vector<std::vector<Traced>>& traced,
-                                                    FirstUses& first_uses, std::size_t work_bytes) {
+  static Result<void, BindingError> list_first_uses(const std::vector<Piece>& pieces,
+                                                    const std::vector<std::size_t>& groups,
+                                                    const Traces& traced, FirstUses& first_uses,
+                                                    std::size_t work_bytes) {
     std::vector<uint8_t> out_of_memory(groups.size() - 1, 0);
     parallel::parallel_for_index(groups.size() - 1, work_bytes, [&](std::size_t g) {
       parallel::on_out_of_memory(
           [&] {
             for (std::size_t i = groups[g]; i < groups[g + 1]; ++i) {
-              for (const Traced& one : traced[i]) first_uses.list(static_cast<uint32_t>(g), one);
+              for (const Traced& one : traces_of(traced, pieces[i])) {
+                first_uses.list(static_cast<uint32_t>(g), one);
+              }
             }
           },
           [&] { out_of_memory[g] = 1; });
@@ -199,12 +214,12 @@ class Tracer {
   /// piece's first segment is judged against.
   static std::optional<Mapping> traced_before(const SourceMap& root,
                                               const std::vector<Piece>& pieces,
-                                              const std::vector<std::vector<Traced>>& traced,
-                                              std::size_t first, const OutputBuilder& output) {
+                                              const Traces& traced, std::size_t first,
+                                              const OutputBuilder& output) {
     for (std::size_t i = first; i-- > 0 && pieces[i].line == pieces[first].line;) {
       const std::span<const Mapping> entries = sorted_line(root, pieces[i].line);
       for (std::size_t j = pieces[i].end; j-- > pieces[i].begin;) {
-        const Traced& one = traced[i][j - pieces[i].begin];
+        const Traced& one = traced[pieces[i].at + (j - pieces[i].begin)];
         if (one.outcome != Traced::Outcome::Dropped) {
           return output.segment_of(entries[j].generated_column, one);
         }
@@ -217,8 +232,7 @@ class Tracer {
   /// one count per piece, or writes them from `out` on.
   template <bool kWrite>
   static void walk_group(const SourceMap& root, const std::vector<Piece>& pieces,
-                         const std::vector<std::size_t>& groups,
-                         const std::vector<std::vector<Traced>>& traced,
+                         const std::vector<std::size_t>& groups, const Traces& traced,
                          const OutputBuilder& output, std::size_t g, std::vector<std::size_t>& kept,
                          Mapping* out) {
     std::optional<Mapping> previous = traced_before(root, pieces, traced, groups[g], output);
@@ -228,7 +242,7 @@ class Tracer {
       const std::span<const Mapping> entries = sorted_line(root, piece.line);
       std::size_t count = 0;
       for (std::size_t j = piece.begin; j < piece.end; ++j) {
-        const Traced& one = traced[i][j - piece.begin];
+        const Traced& one = traced[piece.at + (j - piece.begin)];
         if (one.outcome == Traced::Outcome::Dropped) continue;
         const Mapping segment = output.segment_of(entries[j].generated_column, one);
         if (OutputBuilder::adds_to(previous ? &*previous : nullptr, segment)) {
@@ -248,9 +262,8 @@ class Tracer {
   /// Writes the output's segments and lines from the traced pieces, whose leaves and names are
   /// numbered: every group counts what it keeps, then writes it at its place, on the pool.
   void write_segments(const SourceMap& root, const std::vector<Piece>& pieces,
-                      const std::vector<std::size_t>& groups,
-                      const std::vector<std::vector<Traced>>& traced, const OutputBuilder& output,
-                      std::size_t work_bytes) {
+                      const std::vector<std::size_t>& groups, const Traces& traced,
+                      const OutputBuilder& output, std::size_t work_bytes) {
     const std::size_t group_count = groups.size() - 1;
     std::vector<std::size_t> kept(pieces.size(), 0);
     parallel::parallel_for_index(group_count, work_bytes, [&](std::size_t g) {
@@ -297,9 +310,10 @@ class Tracer {
     std::vector<Piece> pieces;
     for (std::size_t line = 0; line < root.mapping_lines.size(); ++line) {
       const std::size_t count = root.mapping_lines.entries(line).size();
+      const std::size_t line_at = root.mapping_lines.begin_of(line);
       for (std::size_t begin = 0; begin < count; begin += kPieceSegments) {
-        pieces.push_back(
-            {static_cast<uint32_t>(line), begin, std::min(count, begin + kPieceSegments)});
+        pieces.push_back({static_cast<uint32_t>(line), begin,
+                          std::min(count, begin + kPieceSegments), line_at + begin});
       }
     }
     return pieces;
@@ -325,17 +339,17 @@ class Tracer {
     return bounds;
   }
 
+  /// Traces the segments of `piece` into `out` on, up to the first that fails.
   void trace_piece(const SourceMap& root, const Piece& piece, std::vector<LookupMemo>& memos,
-                   std::vector<Traced>& out, std::optional<BindingError>& failure) const {
+                   Traced* out, std::optional<BindingError>& failure) const {
     const std::span<const Mapping> entries = sorted_line(root, piece.line);
-    out.reserve(piece.end - piece.begin);
     for (std::size_t j = piece.begin; j < piece.end; ++j) {
       auto traced = trace(entries[j], memos);
       if (!traced) {
         failure = std::move(traced).error();
         return;
       }
-      out.push_back(traced.value());
+      out[j - piece.begin] = traced.value();
     }
   }
 
