@@ -228,12 +228,18 @@ class Tracer {
     return std::nullopt;
   }
 
+  /// What a piece adds to the output: how many segments, and the column of the last.
+  struct PieceOutput {
+    std::size_t count = 0;
+    uint32_t last_column = 0;
+  };
+
   /// Walks the segments of group `g` that add something, in order: counts them into `kept`,
   /// one count per piece, or writes them from `out` on.
   template <bool kWrite>
   static void walk_group(const SourceMap& root, const std::vector<Piece>& pieces,
                          const std::vector<std::size_t>& groups, const Traces& traced,
-                         const OutputBuilder& output, std::size_t g, std::vector<std::size_t>& kept,
+                         const OutputBuilder& output, std::size_t g, std::vector<PieceOutput>& kept,
                          Mapping* out) {
     std::optional<Mapping> previous = traced_before(root, pieces, traced, groups[g], output);
     for (std::size_t i = groups[g]; i < groups[g + 1]; ++i) {
@@ -241,6 +247,7 @@ class Tracer {
       if (i > groups[g] && piece.line != pieces[i - 1].line) previous.reset();
       const std::span<const Mapping> entries = sorted_line(root, piece.line);
       std::size_t count = 0;
+      uint32_t last_column = 0;
       for (std::size_t j = piece.begin; j < piece.end; ++j) {
         const Traced& one = traced[piece.at + (j - piece.begin)];
         if (one.outcome == Traced::Outcome::Dropped) continue;
@@ -248,13 +255,14 @@ class Tracer {
         if (OutputBuilder::adds_to(previous ? &*previous : nullptr, segment)) {
           if constexpr (kWrite) out[count] = segment;
           ++count;
+          last_column = segment.generated_column;
         }
         previous = segment;
       }
       if constexpr (kWrite) {
         out += count;
       } else {
-        kept[i] = count;
+        kept[i] = {count, last_column};
       }
     }
   }
@@ -265,25 +273,30 @@ class Tracer {
                       const std::vector<std::size_t>& groups, const Traces& traced,
                       const OutputBuilder& output, std::size_t work_bytes) {
     const std::size_t group_count = groups.size() - 1;
-    std::vector<std::size_t> kept(pieces.size(), 0);
+    std::vector<PieceOutput> kept(pieces.size());
     parallel::parallel_for_index(group_count, work_bytes, [&](std::size_t g) {
       walk_group<false>(root, pieces, groups, traced, output, g, kept, nullptr);
     });
     std::vector<std::size_t> starts(pieces.size() + 1, 0);
-    for (std::size_t i = 0; i < pieces.size(); ++i) starts[i + 1] = starts[i] + kept[i];
+    for (std::size_t i = 0; i < pieces.size(); ++i) starts[i + 1] = starts[i] + kept[i].count;
     sourcemap::MappingLines& lines = result_.lines.mapping_lines;
     lines.add_unwritten_entries(starts.back());
     Mapping* const entries = lines.all_entries().data();
     parallel::parallel_for_index(group_count, work_bytes, [&](std::size_t g) {
       walk_group<true>(root, pieces, groups, traced, output, g, kept, entries + starts[groups[g]]);
     });
-    // A line is added once a segment is kept on it, as the builder adds them one by one.
+    // A line is added once a segment is kept on it, as the builder adds them one by one. The
+    // columns come from the counts: reading them from the entries, just written by other
+    // threads, would miss the cache once per line.
+    std::size_t line_start = 0;
+    uint32_t last_column = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (i > 0 && pieces[i].line != pieces[i - 1].line) line_start = starts[i];
+      if (kept[i].count > 0) last_column = kept[i].last_column;
       const bool last_of_line = i + 1 == pieces.size() || pieces[i + 1].line != pieces[i].line;
-      if (!last_of_line) continue;
-      std::size_t first = i;
-      while (first > 0 && pieces[first - 1].line == pieces[i].line) --first;
-      if (starts[i + 1] > starts[first]) lines.end_line_at(pieces[i].line, starts[i + 1]);
+      if (last_of_line && starts[i + 1] > line_start) {
+        lines.end_line_at(pieces[i].line, starts[i + 1], last_column);
+      }
     }
   }
 

@@ -111,12 +111,12 @@ class MappingLines {
   /// through all_entries(), then gives them their lines with end_line_at.
   void add_unwritten_entries(std::size_t count) { entries_.resize(entries_.size() + count); }
 
-  /// Adds line `line`, after the last line, ending at entry `end` of all_entries(); the lines
-  /// between are empty. Its entries, written in place, must be in column order.
-  void end_line_at(uint32_t line, std::size_t end) {
+  /// Adds line `line`, after the last line, ending at entry `end` of all_entries() with an
+  /// entry at `last_column`; the lines between are empty. Its entries, written in place, must
+  /// be in column order.
+  void end_line_at(uint32_t line, std::size_t end, uint32_t last_column) {
     lines_.resize(line, Line{begin_of(lines_.size()), 0, true});
-    const std::size_t begin = begin_of(line);
-    lines_.push_back(Line{end, end > begin ? entries_[end - 1].generated_column : 0, true});
+    lines_.push_back(Line{end, last_column, true});
   }
 
   /// Makes room for `count` entries in all.
