@@ -35,9 +35,6 @@ constexpr std::size_t kPiecesPerThread = 4;
 // smaller map than kPoolMinimumBytes of text: a chain of 1 MB with maps of 20,000 to 33,000
 // entries took 8 to 11 percent less time with its links remapped in pieces.
 constexpr std::size_t kPoolMinimumEntries = std::size_t{12} << 10;
-// Escaping runs at gigabytes a second, so a document of less than this is written sooner on the
-// calling thread than the pool's workers wake up and fault in the pages of their pieces.
-constexpr std::size_t kDocumentPoolMinimumBytes = std::size_t{1} << 20;
 
 /// How many pieces to cut `amount` (bytes or entries) into, `per_piece` each; 1 keeps the work on
 /// the calling thread.
@@ -199,12 +196,11 @@ std::string write_mappings(SourceMap& map) {
   return join(texts);
 }
 
-std::string write_document(const sourcemap::EncodedMap& encoded) {
-  const std::size_t pieces =
-      piece_count(document_text_bytes(encoded), kPieceBytes, kDocumentPoolMinimumBytes);
-  if (pieces == 1) return sourcemap::to_json(encoded);
-  // Each piece is measured first, so that all are written straight into the one document.
-  const sourcemap::JsonPieceWriter writer(encoded, pieces);
+namespace {
+
+/// The document of `writer`, each piece measured first, so that all are written straight into
+/// the one document.
+std::string write_pieces(const sourcemap::JsonPieceWriter& writer) {
   std::vector<std::size_t> offsets(writer.piece_count() + 1, 0);
   parallel_for_index(writer.piece_count(),
                      [&](std::size_t i) { offsets[i + 1] = writer.measure(i); });
@@ -213,6 +209,20 @@ std::string write_document(const sourcemap::EncodedMap& encoded) {
   parallel_for_index(writer.piece_count(),
                      [&](std::size_t i) { writer.write(i, document.data() + offsets[i]); });
   return document;
+}
+
+}  // namespace
+
+std::string write_document(const sourcemap::EncodedMap& encoded) {
+  const std::size_t pieces =
+      piece_count(document_text_bytes(encoded), kPieceBytes, kDocumentPoolMinimumBytes);
+  if (pieces == 1) return sourcemap::to_json(encoded);
+  return write_pieces(sourcemap::JsonPieceWriter(encoded, pieces));
+}
+
+std::string write_document(sourcemap::JsonPieceWriter& writer) {
+  writer.cut_into(piece_count(writer.text_bytes(), kPieceBytes, kDocumentPoolMinimumBytes));
+  return write_pieces(writer);
 }
 
 }  // namespace zenvora::parallel

@@ -19,7 +19,6 @@ constexpr std::string_view kDocumentEnd = R"(,"file":null})";
 
 JsonPieceWriter::JsonPieceWriter(const EncodedMap& encoded, std::size_t pieces)
     : pieces_(std::max<std::size_t>(pieces, 1)) {
-  starts_.push_back(0);
   add(kDocumentStart, false);
   add(encoded.mappings, true);
   const auto add_array = [this](std::string_view key, const std::vector<std::string>& texts) {

@@ -351,9 +351,10 @@ test('a long mappings string and JSON text outlive the result they came from', (
 });
 
 test('the JSON text is the peer’s for small and large results, before and after a change', () => {
-  // A large result's text is written natively while the result is unchanged; a small one's, and
-  // any changed one's, with JSON.stringify.
-  for (const content of ['// small', 'é'.repeat(70000)]) {
+  // A large result's text is written natively while the result is unchanged (one of more than
+  // 1 MiB in pieces on the pool); a small one's, and any changed one's, with JSON.stringify.
+  const escaped = 'q"b\\s\n\t\u0001\u001f é€😀 '.repeat(80000);
+  for (const content of ['// small', 'é'.repeat(70000), escaped]) {
     const { ours, theirs } = remapBoth({
       input: map(['a.js'], [[[0, 0, 0, 0]], [[2, 0, 1, 0]]], { sourcesContent: [content] }),
     });

@@ -1,8 +1,14 @@
 #include "zenvora/tree/output_json.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "zenvora/parallel/piece_stages.h"
+#include "zenvora/sourcemap/json_piece_writer.h"
 #include "zenvora/sourcemap/json_writer.h"
 
 namespace zenvora::tree {
@@ -61,7 +67,21 @@ OutputTexts own_texts(const TraceResult& result, std::string mappings) {
   return texts;
 }
 
-std::string result_json(const OutputTexts& texts, bool with_contents) {
+namespace {
+
+/// The ignore list as a JSON array of numbers.
+std::string ignore_list_json(const std::vector<uint32_t>& ignore_list) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < ignore_list.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    out.append(std::to_string(ignore_list[i]));
+  }
+  out.push_back(']');
+  return out;
+}
+
+/// The document of result_json written on the calling thread, appended text by text.
+std::string result_json_in_order(const OutputTexts& texts, bool with_contents) {
   std::size_t estimate = texts.byte_size() + 128 + 4 * (texts.names.size() + texts.sources.size());
   std::string out;
   // Escapes add little to real texts; one reservation nearly always holds the whole document.
@@ -76,12 +96,9 @@ std::string result_json(const OutputTexts& texts, bool with_contents) {
   append_json_string(*texts.mappings, out);
   out.append(R"(,"names":)");
   append_json_string_array(texts.names, out);
-  out.append(R"(,"ignoreList":[)");
-  for (std::size_t i = 0; i < texts.ignore_list.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    out.append(std::to_string(texts.ignore_list[i]));
-  }
-  out.append(R"(],"sources":)");
+  out.append(R"(,"ignoreList":)");
+  out.append(ignore_list_json(texts.ignore_list));
+  out.append(R"(,"sources":)");
   append_json_string_array(texts.sources, out);
   if (with_contents) {
     out.append(R"(,"sourcesContent":)");
@@ -89,6 +106,68 @@ std::string result_json(const OutputTexts& texts, bool with_contents) {
   }
   out.push_back('}');
   return out;
+}
+
+/// Adds `text` to `writer` as a JSON string.
+void add_string(sourcemap::JsonPieceWriter& writer, std::string_view text) {
+  writer.add_bytes(R"(")");
+  writer.add_escaped(text);
+  writer.add_bytes(R"(")");
+}
+
+/// Adds `texts` to `writer` as a JSON array of strings, a missing one as null.
+template <class Texts>
+void add_string_array(sourcemap::JsonPieceWriter& writer, const Texts& texts) {
+  writer.add_bytes("[");
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) writer.add_bytes(",");
+    if constexpr (std::is_same_v<typename Texts::value_type, std::optional<std::string>>) {
+      if (!texts[i]) {
+        writer.add_bytes("null");
+        continue;
+      }
+      add_string(writer, *texts[i]);
+    } else {
+      add_string(writer, texts[i]);
+    }
+  }
+  writer.add_bytes("]");
+}
+
+/// The document of result_json, its parts given to a piece writer and written on the pool.
+std::string result_json_in_pieces(const OutputTexts& texts, bool with_contents) {
+  const std::string ignore_list = ignore_list_json(texts.ignore_list);
+  sourcemap::JsonPieceWriter writer;
+  writer.add_bytes(R"({"version":3,)");
+  if (texts.file) {
+    writer.add_bytes(R"("file":)");
+    add_string(writer, *texts.file);
+    writer.add_bytes(",");
+  }
+  writer.add_bytes(R"("mappings":)");
+  add_string(writer, *texts.mappings);
+  writer.add_bytes(R"(,"names":)");
+  add_string_array(writer, texts.names);
+  writer.add_bytes(R"(,"ignoreList":)");
+  writer.add_bytes(ignore_list);
+  writer.add_bytes(R"(,"sources":)");
+  add_string_array(writer, texts.sources);
+  if (with_contents) {
+    writer.add_bytes(R"(,"sourcesContent":)");
+    add_string_array(writer, texts.contents);
+  }
+  writer.add_bytes("}");
+  return parallel::write_document(writer);
+}
+
+}  // namespace
+
+std::string result_json(const OutputTexts& texts, bool with_contents) {
+  // A large document, most often the sources' contents, is escaped in pieces on the pool.
+  if (texts.byte_size() < parallel::kDocumentPoolMinimumBytes) {
+    return result_json_in_order(texts, with_contents);
+  }
+  return result_json_in_pieces(texts, with_contents);
 }
 
 }  // namespace zenvora::tree

@@ -16,9 +16,15 @@
 #include "zenvora/sourcemap/compose.h"
 #include "zenvora/sourcemap/encoded_map.h"
 #include "zenvora/sourcemap/error.h"
+#include "zenvora/sourcemap/json_piece_writer.h"
 #include "zenvora/sourcemap/source_map.h"
 
 namespace zenvora::parallel {
+
+/// Escaping runs at gigabytes a second, so a document of less than this many bytes of text is
+/// written sooner on the calling thread than the pool's workers wake up and fault in the pages
+/// of their pieces.
+inline constexpr std::size_t kDocumentPoolMinimumBytes = std::size_t{1} << 20;
 
 /// add_vlq_map of `view` into the fresh `map`, the mappings text decoded in pieces on the pool.
 /// A view's movable contents are moved in after a successful read; a failed read leaves them.
@@ -40,5 +46,9 @@ std::string write_mappings(sourcemap::SourceMap& map);
 /// The JSON document of `encoded` (to_json), a large one measured and escaped in pieces on the
 /// pool.
 std::string write_document(const sourcemap::EncodedMap& encoded);
+
+/// The JSON document that `writer`'s parts make, a large one cut into pieces and written on the
+/// pool, a small one on the calling thread.
+std::string write_document(sourcemap::JsonPieceWriter& writer);
 
 }  // namespace zenvora::parallel

@@ -8,13 +8,28 @@
 
 namespace zenvora::sourcemap {
 
-/// The document that to_json writes, cut into pieces of about equal size that can be measured
-/// and written on different threads at once: the pieces' texts one after another are exactly
-/// to_json's document. Holds views of `encoded`, which must outlive the writer unchanged.
+/// A JSON document cut into pieces of about equal size that can be measured and written on
+/// different threads at once: the pieces' texts one after another are exactly the document.
+/// Holds views of the texts it is given, which must outlive the writer unchanged.
 class JsonPieceWriter {
  public:
-  /// Cuts the document of `encoded` into `pieces` (at least 1) pieces.
+  /// The document that to_json writes for `encoded`, cut into `pieces` (at least 1) pieces.
   JsonPieceWriter(const EncodedMap& encoded, std::size_t pieces);
+
+  /// A document given part by part (add_bytes, add_escaped), then cut with cut_into.
+  JsonPieceWriter() = default;
+
+  /// Adds `bytes` to the document as they are.
+  void add_bytes(std::string_view bytes) { add(bytes, false); }
+
+  /// Adds `text` as the inside of a JSON string: escaped, without its quotes.
+  void add_escaped(std::string_view text) { add(text, true); }
+
+  /// The bytes of all the parts before escaping: a measure of the work of writing them.
+  std::size_t text_bytes() const noexcept { return starts_.back(); }
+
+  /// Cuts the document into `pieces` (at least 1) pieces.
+  void cut_into(std::size_t pieces) noexcept { pieces_ = pieces < 1 ? 1 : pieces; }
 
   std::size_t piece_count() const noexcept { return pieces_; }
 
@@ -39,8 +54,9 @@ class JsonPieceWriter {
   void add(std::string_view text, bool escaped);
 
   std::vector<Part> parts_;
-  std::vector<std::size_t> starts_;  // where each part starts in the unescaped input, and the end
-  std::size_t pieces_;
+  // Where each part starts in the unescaped input, and the end.
+  std::vector<std::size_t> starts_{0};
+  std::size_t pieces_ = 1;
 };
 
 }  // namespace zenvora::sourcemap
