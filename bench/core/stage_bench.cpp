@@ -88,7 +88,16 @@ void bench_extends_chain(benchmark::State& state, const Prepared& prepared,
 }
 
 void bench_write_vlq(benchmark::State& state, Prepared& prepared) {
-  for (auto _ : state) benchmark::DoNotOptimize(chain::encode_map(prepared.merged));
+  for (auto _ : state) {
+    // encode_map takes the map's tables, so each run encodes a copy made outside the timing.
+    state.PauseTiming();
+    sourcemap::SourceMap map = prepared.merged;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(chain::encode_map(map));
+    state.PauseTiming();
+    { const auto released = std::move(map); }
+    state.ResumeTiming();
+  }
   set_bytes(state, prepared.encoded.mappings.size());
 }
 

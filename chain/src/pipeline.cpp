@@ -21,12 +21,6 @@ namespace {
 using sourcemap::SourceMap;
 using ReadOutcome = Result<formats::VlqMap, formats::ReadFault>;
 
-std::size_t total_size(const std::vector<std::string>& texts) noexcept {
-  std::size_t bytes = 0;
-  for (const std::string& text : texts) bytes += text.size();
-  return bytes;
-}
-
 ReadOutcome take_and_read(const TakeText& take_text, std::size_t index) {
   const formats::InputText text = take_text(index);
   return formats::from_json_padded(text.data, text.length, text.capacity);
@@ -163,18 +157,13 @@ MapResult merge_maps(std::span<const parallel::VlqMapView> views) {
 
 sourcemap::EncodedMap encode_map(SourceMap& map) {
   sourcemap::EncodedMap encoded;
-  // The tables are copied while the mappings text is written: the contents alone can be
-  // megabytes. Neither task touches what the other writes.
-  const std::size_t table_bytes = total_size(map.sources_content);
-  parallel::parallel_for_index(2, table_bytes, [&](std::size_t task) {
-    if (task == 0) {
-      encoded.mappings = parallel::write_mappings(map);
-    } else {
-      encoded.names = map.names;
-      encoded.sources = map.sources;
-      encoded.sources_content = map.sources_content;
-    }
-  });
+  encoded.mappings = parallel::write_mappings(map);
+  // Nothing below allocates, so running out of memory above leaves the map whole. The tables
+  // move rather than copy: the contents alone can be megabytes, and copying them took a bundle's
+  // map longer than writing its mappings, and as much memory again.
+  encoded.names = std::move(map.names);
+  encoded.sources = std::move(map.sources);
+  encoded.sources_content = std::move(map.sources_content);
   return encoded;
 }
 

@@ -16,7 +16,7 @@ struct NativeSourceMap {
   // Empty once `last_encoded` is present: its decoded segments take several times the size of
   // their mappings text.
   sourcemap::SourceMap map;
-  // The mappings text with copies of the map's tables.
+  // The mappings text with the map's tables.
   std::optional<sourcemap::EncodedMap> last_encoded;
 };
 

@@ -66,8 +66,8 @@ MapResult compose_chain(std::vector<sourcemap::SourceMap> maps);
 /// Stages 3 and 4: builds one map per view and composes them. Requires at least one view.
 MapResult merge_maps(std::span<const parallel::VlqMapView> views);
 
-/// The mappings text of `map` (sorting its lines) with copies of its tables, the text written
-/// in pieces on the pool for a large map.
+/// The mappings text of `map` (sorting its lines) with its tables, moved out of it, the text
+/// written in pieces on the pool for a large map. Running out of memory leaves the map whole.
 sourcemap::EncodedMap encode_map(sourcemap::SourceMap& map);
 
 /// The JSON document text of the record, a large one escaped in pieces on the pool. The first
