@@ -356,7 +356,22 @@ test('the JSON text is the peer’s for small and large results, before and afte
   const escaped = 'q"b\\s\n\t\u0001\u001f é€😀 '.repeat(80000);
   for (const content of ['// small', 'é'.repeat(70000), escaped]) {
     const { ours, theirs } = remapBoth({
-      input: map(['a.js'], [[[0, 0, 0, 0]], [[2, 0, 1, 0]]], { sourcesContent: [content] }),
+      input: map(
+        ['a.js', 'b.js'],
+        [
+          [[0, 0, 0, 0, 0]],
+          [
+            [2, 0, 1, 0],
+            [4, 1, 0, 0],
+          ],
+        ],
+        {
+          file: 'out "x".js',
+          names: ['n\u0007'],
+          sourcesContent: [content, null],
+          ignoreList: [1],
+        },
+      ),
     });
     ours.sources[0] = 'changed.js';
     theirs.sources[0] = 'changed.js';
