@@ -35,6 +35,8 @@ class OutputBuilder {
     result_.lines.mapping_lines.reserve_lines(root.mapping_lines.size());
   }
 
+  /// Adds what `traced`, the trace of the root segment at `line` and `column`, gives: called
+  /// for every trace that is not dropped, in the root's order.
   void add(uint32_t line, uint32_t column, const Traced& traced) {
     if (traced.outcome == Traced::Outcome::Original) {
       // Each use sets the leaf's content again: of two leaves of one source, the one used last

@@ -213,7 +213,7 @@ class Tracer {
     return {};
   }
 
-  /// The segment traced last before piece `first` on its line, or nullptr: the one that the
+  /// The segment traced last before piece `first` on its line, if any: the one that the
   /// piece's first segment is judged against.
   static std::optional<Mapping> traced_before(const SourceMap& root,
                                               const std::vector<Piece>& pieces,
