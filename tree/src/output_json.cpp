@@ -14,7 +14,6 @@
 namespace zenvora::tree {
 
 using sourcemap::append_json_string;
-using sourcemap::append_json_string_array;
 
 std::string mappings_text(TraceResult& result) {
   std::string stored = parallel::write_mappings(result.lines);
@@ -80,94 +79,88 @@ std::string ignore_list_json(const std::vector<uint32_t>& ignore_list) {
   return out;
 }
 
-/// The document of result_json written on the calling thread, appended text by text.
-std::string result_json_in_order(const OutputTexts& texts, bool with_contents) {
-  std::size_t estimate = texts.byte_size() + 128 + 4 * (texts.names.size() + texts.sources.size());
-  std::string out;
-  // Escapes add little to real texts; one reservation nearly always holds the whole document.
-  out.reserve(estimate + estimate / 16);
-  out.append(R"({"version":3,)");
-  if (texts.file) {
-    out.append(R"("file":)");
-    append_json_string(*texts.file, out);
-    out.push_back(',');
-  }
-  out.append(R"("mappings":)");
-  append_json_string(*texts.mappings, out);
-  out.append(R"(,"names":)");
-  append_json_string_array(texts.names, out);
-  out.append(R"(,"ignoreList":)");
-  out.append(ignore_list_json(texts.ignore_list));
-  out.append(R"(,"sources":)");
-  append_json_string_array(texts.sources, out);
-  if (with_contents) {
-    out.append(R"(,"sourcesContent":)");
-    append_json_string_array(texts.contents, out);
-  }
-  out.push_back('}');
-  return out;
-}
+/// A document's parts appended to a string as they come.
+struct AppendedParts {
+  std::string& out;
+  void bytes(std::string_view text) { out.append(text); }
+  void string(std::string_view text) { append_json_string(text, out); }
+};
 
-/// Adds `text` to `writer` as a JSON string.
-void add_string(sourcemap::JsonPieceWriter& writer, std::string_view text) {
-  writer.add_bytes(R"(")");
-  writer.add_escaped(text);
-  writer.add_bytes(R"(")");
-}
+/// A document's parts handed to a piece writer, to be written in pieces on the pool.
+struct PieceParts {
+  sourcemap::JsonPieceWriter& writer;
+  void bytes(std::string_view text) { writer.add_bytes(text); }
+  void string(std::string_view text) {
+    writer.add_bytes(R"(")");
+    writer.add_escaped(text);
+    writer.add_bytes(R"(")");
+  }
+};
 
-/// Adds `texts` to `writer` as a JSON array of strings, a missing one as null.
-template <class Texts>
-void add_string_array(sourcemap::JsonPieceWriter& writer, const Texts& texts) {
-  writer.add_bytes("[");
+/// Gives `parts` `texts` as a JSON array of strings, a missing one as null.
+template <class Parts, class Texts>
+void put_string_array(Parts& parts, const Texts& texts) {
+  parts.bytes("[");
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) writer.add_bytes(",");
+    if (i > 0) parts.bytes(",");
     if constexpr (std::is_same_v<typename Texts::value_type, std::optional<std::string>>) {
-      if (!texts[i]) {
-        writer.add_bytes("null");
-        continue;
+      if (texts[i]) {
+        parts.string(*texts[i]);
+      } else {
+        parts.bytes("null");
       }
-      add_string(writer, *texts[i]);
     } else {
-      add_string(writer, texts[i]);
+      parts.string(texts[i]);
     }
   }
-  writer.add_bytes("]");
+  parts.bytes("]");
 }
 
-/// The document of result_json, its parts given to a piece writer and written on the pool.
-std::string result_json_in_pieces(const OutputTexts& texts, bool with_contents) {
-  const std::string ignore_list = ignore_list_json(texts.ignore_list);
-  sourcemap::JsonPieceWriter writer;
-  writer.add_bytes(R"({"version":3,)");
+/// Gives `parts` the document of result_json in order, with `ignore_list` the ignore list's
+/// JSON: the one layout that both ways of writing it follow.
+template <class Parts>
+void put_document(Parts& parts, const OutputTexts& texts, bool with_contents,
+                  std::string_view ignore_list) {
+  parts.bytes(R"({"version":3,)");
   if (texts.file) {
-    writer.add_bytes(R"("file":)");
-    add_string(writer, *texts.file);
-    writer.add_bytes(",");
+    parts.bytes(R"("file":)");
+    parts.string(*texts.file);
+    parts.bytes(",");
   }
-  writer.add_bytes(R"("mappings":)");
-  add_string(writer, *texts.mappings);
-  writer.add_bytes(R"(,"names":)");
-  add_string_array(writer, texts.names);
-  writer.add_bytes(R"(,"ignoreList":)");
-  writer.add_bytes(ignore_list);
-  writer.add_bytes(R"(,"sources":)");
-  add_string_array(writer, texts.sources);
+  parts.bytes(R"("mappings":)");
+  parts.string(*texts.mappings);
+  parts.bytes(R"(,"names":)");
+  put_string_array(parts, texts.names);
+  parts.bytes(R"(,"ignoreList":)");
+  parts.bytes(ignore_list);
+  parts.bytes(R"(,"sources":)");
+  put_string_array(parts, texts.sources);
   if (with_contents) {
-    writer.add_bytes(R"(,"sourcesContent":)");
-    add_string_array(writer, texts.contents);
+    parts.bytes(R"(,"sourcesContent":)");
+    put_string_array(parts, texts.contents);
   }
-  writer.add_bytes("}");
-  return parallel::write_document(writer);
+  parts.bytes("}");
 }
 
 }  // namespace
 
 std::string result_json(const OutputTexts& texts, bool with_contents) {
+  const std::string ignore_list = ignore_list_json(texts.ignore_list);
+  const std::size_t bytes = texts.byte_size();
   // A large document, most often the sources' contents, is escaped in pieces on the pool.
-  if (texts.byte_size() < parallel::kDocumentPoolMinimumBytes) {
-    return result_json_in_order(texts, with_contents);
+  if (bytes >= parallel::kDocumentPoolMinimumBytes) {
+    sourcemap::JsonPieceWriter writer;
+    PieceParts parts{writer};
+    put_document(parts, texts, with_contents, ignore_list);
+    return parallel::write_document(writer);
   }
-  return result_json_in_pieces(texts, with_contents);
+  const std::size_t estimate = bytes + 128 + 4 * (texts.names.size() + texts.sources.size());
+  std::string out;
+  // Escapes add little to real texts; one reservation nearly always holds the whole document.
+  out.reserve(estimate + estimate / 16);
+  AppendedParts parts{out};
+  put_document(parts, texts, with_contents, ignore_list);
+  return out;
 }
 
 }  // namespace zenvora::tree
