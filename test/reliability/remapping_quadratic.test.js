@@ -5,7 +5,7 @@
 // size. The machine is shared, so the bounds sit far above what the work takes and only catch a
 // return to the old cost: an absolute bound for the hashes (seconds, against tens of
 // milliseconds), and for the others a ratio between two sizes four times apart of the processor
-// time the call takes on all threads (the median of three runs; linear gives about 4, the old
+// time the call takes on all threads (the median of five runs; linear gives about 4, the old
 // cost 16), which the pool's spread over the cores does not hide as it hides wall time.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
@@ -21,13 +21,15 @@ function timed(work) {
 }
 
 function medianCpuMs(work) {
-  const times = [0, 1, 2].map(() => {
+  // Five runs, not three: on a shared machine two slow runs among three of the WebAssembly
+  // build, about a second each, once moved the median past the bound (7.7 against 7.5).
+  const times = [0, 1, 2, 3, 4].map(() => {
     const start = process.cpuUsage();
     work();
     const used = process.cpuUsage(start);
     return (used.user + used.system) / 1000;
   });
-  return times.sort((a, b) => a - b)[1];
+  return times.sort((a, b) => a - b)[2];
 }
 
 /** How many times longer the work takes at four times the size. */
