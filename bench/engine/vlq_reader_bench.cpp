@@ -38,7 +38,8 @@ void BM_vlq_piece_reader(benchmark::State& state) {
     auto map = std::make_unique<sourcemap::SourceMap>();
     auto reader = sourcemap::VlqPieceReader::start(
         *map, generated.mappings, as_views(generated.sources), as_views(generated.sources_content),
-        as_views(generated.names), 0, 0, static_cast<std::size_t>(state.range(0)), &buffers);
+        as_views(generated.names), 0, 0,
+        sourcemap::PieceCuts{static_cast<std::size_t>(state.range(0))}, &buffers);
     if (!reader.ok()) state.SkipWithError("generated map does not read");
     for (std::size_t i = 0; i < reader.value().piece_count(); ++i) reader.value().decode(i);
     reader.value().assemble();

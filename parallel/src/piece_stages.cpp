@@ -44,6 +44,20 @@ std::size_t piece_count(std::size_t amount, std::size_t per_piece, std::size_t m
   return std::clamp<std::size_t>(amount / per_piece, 2, threads * kPiecesPerThread);
 }
 
+// The weight of a piece decoded on its own and placed, against a byte of the first piece, which
+// is read straight into the map. Profiled, the work per byte is about 1.3 times as much; the
+// first piece larger than that says did better, as its thread waits for no placing: on two
+// threads, chains of 4 to 11 MB took 5 to 9 percent less time with weights from 1.5 to 2.5
+// than with equal pieces, and the same time with all cores.
+constexpr double kDecodedPieceCost = 2.0;
+
+/// The cuts of a text read in `pieces`: the first piece, read on one thread, takes about as long
+/// as the rest decoded on all the others.
+sourcemap::PieceCuts reader_cuts(std::size_t pieces) {
+  const auto others = static_cast<double>(pool_threads() - 1);
+  return {pieces, kDecodedPieceCost / (others + kDecodedPieceCost)};
+}
+
 // Decoding buffers kept between calls, so that a large map's pieces are decoded into memory
 // that is already mapped; beyond the cap a set is released rather than kept.
 constexpr std::size_t kKeptBufferBytes = std::size_t{64} << 20;
@@ -139,7 +153,8 @@ sourcemap::Status read_view(SourceMap& map, const VlqMapView& view) {
   }
   return decode_with_kept_buffers([&](sourcemap::VlqPieceBuffers& buffers) {
     return sourcemap::VlqPieceReader::start(map, view.mappings, view.sources, contents, view.names,
-                                            line_offset, column_offset, pieces, &buffers);
+                                            line_offset, column_offset, reader_cuts(pieces),
+                                            &buffers);
   });
 }
 
@@ -159,7 +174,7 @@ sourcemap::Status read_mappings(SourceMap& map, std::string_view mappings, std::
   return decode_with_kept_buffers([&](sourcemap::VlqPieceBuffers& buffers) {
     return Result<sourcemap::VlqPieceReader, sourcemap::SourceMapError>(
         sourcemap::VlqPieceReader::start_mappings(map, mappings, source_count, std::move(names),
-                                                  pieces, &buffers));
+                                                  reader_cuts(pieces), &buffers));
   });
 }
 

@@ -30,4 +30,12 @@ struct TextPoint {
 Status read_mappings_from(SourceMap& map, std::string_view mappings, const ImportedTables& tables,
                           const TextPoint& from, int64_t column_offset);
 
+/// Reads `mappings` from `from` up to offset `to`, which falls after a separator or at the end,
+/// as read_mappings_from does, and returns the point reached there; the first fault ends the
+/// reading.
+Result<TextPoint, SourceMapError> read_mappings_up_to(SourceMap& map, std::string_view mappings,
+                                                      const ImportedTables& tables,
+                                                      const TextPoint& from, std::size_t to,
+                                                      int64_t column_offset);
+
 }  // namespace zenvora::sourcemap::reading

@@ -208,6 +208,10 @@ struct VlqPieceReader::State {
   std::vector<Placement> placements;
   std::size_t placed = 0;
   reading::TextPoint resume;  // where finish() reads on from
+  // The first piece starts where the text does, so it is read straight into the map rather than
+  // decoded on its own and placed: where that read ended, or its fault.
+  reading::TextPoint head_end;
+  std::optional<SourceMapError> head_fault;
 
   /// Whether piece `index` starts inside a line, after a "," rather than a ";" or the text's start.
   bool starts_inside_line(std::size_t index) const noexcept {
@@ -217,12 +221,18 @@ struct VlqPieceReader::State {
 
 namespace {
 
-/// Positions after separators that cut `text` into at most `pieces` parts of similar length,
-/// from 0 to text.size().
-std::vector<std::size_t> cut_after_separators(std::string_view text, std::size_t pieces) {
+/// Positions after separators that cut `text` into at most `pieces` parts, from 0 to
+/// text.size(): the first of about `head_share` of the text, or of an equal part when that is
+/// more, and the rest of similar length.
+std::vector<std::size_t> cut_after_separators(std::string_view text, std::size_t pieces,
+                                              double head_share) {
+  const double share = std::max(head_share, 1.0 / static_cast<double>(pieces));
+  const auto head =
+      std::min(text.size(), static_cast<std::size_t>(share * static_cast<double>(text.size())));
+  const std::size_t rest = (text.size() - head) / (pieces - 1);
   std::vector<std::size_t> cuts{0};
   for (std::size_t piece = 1; piece < pieces; ++piece) {
-    std::size_t at = std::max(cuts.back(), text.size() / pieces * piece);
+    std::size_t at = std::max(cuts.back(), head + rest * (piece - 1));
     while (at < text.size() && text[at] != ';' && text[at] != ',') ++at;
     if (at + 1 >= text.size()) break;
     cuts.push_back(at + 1);
@@ -243,19 +253,19 @@ bool lines_fit(int64_t line_offset, std::string_view text) {
 Result<VlqPieceReader, SourceMapError> VlqPieceReader::start(
     SourceMap& map, std::string_view mappings, std::vector<std::string_view> sources,
     std::vector<std::string_view> sources_content, std::vector<std::string_view> names,
-    int64_t line_offset, int64_t column_offset, std::size_t pieces, VlqPieceBuffers* buffers) {
+    int64_t line_offset, int64_t column_offset, PieceCuts cuts, VlqPieceBuffers* buffers) {
   ZV_ASSIGN_OR_RETURN(ImportedTables tables, import_tables(map, sources, sources_content, names));
-  return cut(map, mappings, std::move(tables), line_offset, column_offset, pieces, buffers);
+  return cut(map, mappings, std::move(tables), line_offset, column_offset, cuts, buffers);
 }
 
 VlqPieceReader VlqPieceReader::start_mappings(SourceMap& map, std::string_view mappings,
                                               std::size_t source_count, std::vector<uint32_t> names,
-                                              std::size_t pieces, VlqPieceBuffers* buffers) {
-  return cut(map, mappings, tables_as_given(source_count, std::move(names)), 0, 0, pieces, buffers);
+                                              PieceCuts cuts, VlqPieceBuffers* buffers) {
+  return cut(map, mappings, tables_as_given(source_count, std::move(names)), 0, 0, cuts, buffers);
 }
 
 VlqPieceReader VlqPieceReader::cut(SourceMap& map, std::string_view mappings, ImportedTables tables,
-                                   int64_t line_offset, int64_t column_offset, std::size_t pieces,
+                                   int64_t line_offset, int64_t column_offset, PieceCuts cuts,
                                    VlqPieceBuffers* buffers) {
   auto state = std::make_unique<State>();
   state->map = &map;
@@ -265,8 +275,8 @@ VlqPieceReader VlqPieceReader::cut(SourceMap& map, std::string_view mappings, Im
   state->column_offset = column_offset;
   state->resume.line = line_offset;
   state->resume.column = column_offset;
-  if (pieces > 1 && map.mapping_lines.empty() && lines_fit(line_offset, mappings)) {
-    state->cuts = cut_after_separators(mappings, pieces);
+  if (cuts.pieces > 1 && map.mapping_lines.empty() && lines_fit(line_offset, mappings)) {
+    state->cuts = cut_after_separators(mappings, cuts.pieces, cuts.head_share);
   } else {
     state->cuts = {0};
   }
@@ -289,6 +299,10 @@ std::size_t VlqPieceReader::piece_count() const noexcept { return state_->piece_
 std::size_t VlqPieceReader::placed_count() const noexcept { return state_->placed; }
 
 void VlqPieceReader::decode(std::size_t index) {
+  if (index == 0) {
+    read_head();
+    return;
+  }
   const std::size_t begin = state_->cuts[index];
   const std::size_t end = state_->cuts[index + 1];
   DecodedPiece& piece = (*state_->pieces_store)[index];
@@ -308,13 +322,32 @@ void VlqPieceReader::decode(std::size_t index) {
   piece.end = state.values();
 }
 
+void VlqPieceReader::read_head() {
+  State& s = *state_;
+  Result<reading::TextPoint, SourceMapError> read =
+      reading::read_mappings_up_to(*s.map, s.text, s.tables, s.resume, s.cuts[1], s.column_offset);
+  if (read.ok()) {
+    s.head_end = read.value();
+  } else {
+    s.head_fault = std::move(read).error();
+  }
+}
+
 void VlqPieceReader::assemble() {
   State& s = *state_;
-  ReadState::Values running{s.column_offset, 0, 0, 0, 0};
-  int64_t line = s.line_offset;
-  std::size_t entries = 0;
   s.placements.clear();
-  for (std::size_t index = 0; index < s.piece_count; ++index) {
+  s.placed = 0;
+  // Without pieces, or with a fault in the first, nothing is placed: finish() reads the whole
+  // text, or returns the fault.
+  if (s.piece_count == 0 || s.head_fault) return;
+  const reading::TextPoint& head = s.head_end;
+  ReadState::Values running{head.column, head.source, head.original_line, head.original_column,
+                            head.name};
+  int64_t line = head.line;
+  std::size_t entries = s.map->mapping_lines.entry_count();
+  // The first piece is in the map already.
+  s.placements.push_back({0, s.line_offset, s.column_offset, false, {}});
+  for (std::size_t index = 1; index < s.piece_count; ++index) {
     const DecodedPiece& piece = (*s.pieces_store)[index];
     const bool inside_line = s.starts_inside_line(index);
     const int64_t column = inside_line ? running.column : s.column_offset;
@@ -352,7 +385,8 @@ void VlqPieceReader::assemble_lines(std::size_t entry_count) {
   if (s.placed == 0) return;
   MappingLines& store = s.map->mapping_lines;
   store.entries_.resize(entry_count);
-  for (std::size_t index = 0; index < s.placed; ++index) {
+  // The first piece's lines were made as it was read.
+  for (std::size_t index = 1; index < s.placed; ++index) {
     const DecodedPiece& piece = (*s.pieces_store)[index];
     const Placement& placement = s.placements[index];
     std::size_t end = placement.first_entry;
@@ -379,6 +413,7 @@ void VlqPieceReader::assemble_lines(std::size_t entry_count) {
 }
 
 void VlqPieceReader::place(std::size_t index) {
+  if (index == 0) return;  // read into place
   const State& s = *state_;
   const DecodedPiece& piece = (*s.pieces_store)[index];
   const Placement& placement = s.placements[index];
@@ -412,6 +447,7 @@ void VlqPieceReader::place(std::size_t index) {
 
 Status VlqPieceReader::finish() {
   const State& s = *state_;
+  if (s.head_fault) return *s.head_fault;
   return reading::read_mappings_from(*s.map, s.text, s.tables, s.resume, s.column_offset);
 }
 

@@ -84,6 +84,9 @@ class MapSink {
     line_started_ = false;
   }
 
+  /// The line the reading is on.
+  int64_t line() const noexcept { return static_cast<int64_t>(line_); }
+
  private:
   OriginalLocation original_of(const ReadState& state, std::optional<uint32_t> name) const {
     return {static_cast<uint32_t>(state.original_line),
@@ -123,17 +126,20 @@ class MapSink {
 // Up to this many bytes of mappings, the lines are counted before they are read.
 constexpr std::size_t kCountedLinesBytes = std::size_t{64} << 10;
 
-Status read_mappings_from(SourceMap& map, std::string_view mappings, const ImportedTables& tables,
-                          const TextPoint& from, int64_t column_offset) {
+Result<TextPoint, SourceMapError> read_mappings_up_to(SourceMap& map, std::string_view mappings,
+                                                      const ImportedTables& tables,
+                                                      const TextPoint& from, std::size_t to,
+                                                      int64_t column_offset) {
   ReadState state{mappings.data() + from.offset,
-                  mappings.data() + mappings.size(),
+                  mappings.data() + to,
                   from.column,
                   from.source,
                   from.original_line,
                   from.original_column,
                   from.name};
   // A segment takes five bytes or more in most maps and two at the least; room reserved but
-  // never written costs address space only, not memory.
+  // never written costs address space only, not memory. The room is for the rest of the text,
+  // not only up to `to`: the reader in pieces places the entries after `to` behind these.
   if (from.offset < mappings.size()) {
     map.mapping_lines.reserve_entries(map.mapping_lines.entry_count() +
                                       (mappings.size() - from.offset) / 4 + 1);
@@ -148,6 +154,14 @@ Status read_mappings_from(SourceMap& map, std::string_view mappings, const Impor
   if (!scanner::read_lines(state, sink, column_offset)) {
     return SourceMapError{state.error, std::nullopt};
   }
+  return TextPoint{to,           sink.line(),         state.column,
+                   state.source, state.original_line, state.original_column,
+                   state.name};
+}
+
+Status read_mappings_from(SourceMap& map, std::string_view mappings, const ImportedTables& tables,
+                          const TextPoint& from, int64_t column_offset) {
+  ZV_TRY(read_mappings_up_to(map, mappings, tables, from, mappings.size(), column_offset));
   return {};
 }
 

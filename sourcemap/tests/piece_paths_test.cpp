@@ -114,12 +114,19 @@ void expect_same_status(const Status& actual, const Status& expected) {
   }
 }
 
+/// Cuts into `pieces` with a first piece of a random share: an equal part, or up to most of
+/// the text, so that faults and line ends fall inside it as well as after it.
+PieceCuts random_cuts(std::size_t pieces, RandomMaps& random) {
+  return {pieces, 0.3 * random.below(4)};
+}
+
 /// Reads `text` with the piece reader, doing the pieces in a random order.
 Status read_in_pieces(SourceMap& map, std::string_view text, const SourceMap& tables,
                       int64_t line_offset, int64_t column_offset, std::size_t pieces,
                       RandomMaps& random) {
   auto reader = VlqPieceReader::start(map, text, views(tables.sources), views(tables.names),
-                                      views(tables.names), line_offset, column_offset, pieces);
+                                      views(tables.names), line_offset, column_offset,
+                                      random_cuts(pieces, random));
   if (!reader.ok()) return std::move(reader).error();
   VlqPieceReader& pieces_reader = reader.value();
   for (std::size_t piece : random.order(pieces_reader.piece_count())) pieces_reader.decode(piece);
@@ -132,7 +139,8 @@ Status read_in_pieces(SourceMap& map, std::string_view text, const SourceMap& ta
 Status read_mappings_in_pieces(SourceMap& map, std::string_view text, std::size_t source_count,
                                const std::vector<uint32_t>& names, std::size_t pieces,
                                RandomMaps& random) {
-  VlqPieceReader reader = VlqPieceReader::start_mappings(map, text, source_count, names, pieces);
+  VlqPieceReader reader =
+      VlqPieceReader::start_mappings(map, text, source_count, names, random_cuts(pieces, random));
   for (std::size_t piece : random.order(reader.piece_count())) reader.decode(piece);
   reader.assemble();
   for (std::size_t piece : random.order(reader.placed_count())) reader.place(piece);
