@@ -322,8 +322,15 @@ void VlqPieceReader::decode(std::size_t index) {
   piece.end = state.values();
 }
 
+// Real maps take six bytes or more per segment: room for the whole text's entries at that
+// density, reserved before the first piece is read, saves copying them once the pieces are
+// placed behind, and is little more than they need. Room for more, as the sequential reader
+// reserves, would push other kept memory out.
+constexpr std::size_t kBytesPerEntry = 6;
+
 void VlqPieceReader::read_head() {
   State& s = *state_;
+  s.map->mapping_lines.reserve_entries(std::max(s.text.size() / kBytesPerEntry, s.cuts[1] / 4) + 1);
   Result<reading::TextPoint, SourceMapError> read =
       reading::read_mappings_up_to(*s.map, s.text, s.tables, s.resume, s.cuts[1], s.column_offset);
   if (read.ok()) {
@@ -384,6 +391,9 @@ void VlqPieceReader::assemble_lines(std::size_t entry_count) {
   State& s = *state_;
   if (s.placed == 0) return;
   MappingLines& store = s.map->mapping_lines;
+  // Exactly the room needed when the first piece's was too little: a vector that grows by
+  // itself would double it.
+  store.entries_.reserve(entry_count);
   store.entries_.resize(entry_count);
   // The first piece's lines were made as it was read.
   for (std::size_t index = 1; index < s.placed; ++index) {

@@ -138,11 +138,9 @@ Result<TextPoint, SourceMapError> read_mappings_up_to(SourceMap& map, std::strin
                   from.original_column,
                   from.name};
   // A segment takes five bytes or more in most maps and two at the least; room reserved but
-  // never written costs address space only, not memory. The room is for the rest of the text,
-  // not only up to `to`: the reader in pieces places the entries after `to` behind these.
-  if (from.offset < mappings.size()) {
-    map.mapping_lines.reserve_entries(map.mapping_lines.entry_count() +
-                                      (mappings.size() - from.offset) / 4 + 1);
+  // never written costs address space only, not memory.
+  if (from.offset < to) {
+    map.mapping_lines.reserve_entries(map.mapping_lines.entry_count() + (to - from.offset) / 4 + 1);
   }
   // A small map read from its first line gets all its lines at once: growing the list line by
   // line asks for memory several times in a call that makes little else.
