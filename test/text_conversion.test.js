@@ -90,3 +90,42 @@ test('long texts, converted in pieces, keep pairs and the cut at U+0000 across p
   const cut = `${valid}${' '.repeat(piece + 5)}\u0000${'garbage'.repeat(piece / 4)}`;
   assert.equal(JSON.parse(SourceMap.mergeMaps([cut]).toString()).sources[0], 'ж.js');
 });
+
+test('a long two-byte text whose first wide character comes late converts as V8 converts it', () => {
+  const { remapping } = require('./helpers/remapping');
+  // Characters up to U+00FF before the first wider one, ASCII or not, and what comes after it:
+  // short or long (converted in pieces), with pairs and lone surrogates.
+  const latin1 = `é${'x'.repeat(5000)}\u00ff`;
+  const rows = [
+    { name: 'a short rest', content: `${latin1}Ж` },
+    { name: 'a rest with pairs and lone surrogates', content: `${latin1}Ж\u{1F600}\uD800x\uDC00` },
+    { name: 'a long start and rest', content: `${'x'.repeat(1 << 20)}é${'Ж'.repeat(3 << 19)}` },
+    { name: 'a pair right after the start', content: `${latin1}\u{1F600}` },
+  ];
+  for (const { name, content } of rows) {
+    const text = withRawSurrogates(
+      JSON.stringify({
+        version: 3,
+        mappings: 'AAAA',
+        sources: ['a.js'],
+        sourcesContent: [content],
+      }),
+    );
+    const expected = throughV8Utf8(content);
+    const merged = JSON.parse(SourceMap.mergeMaps([text]).toString());
+    assert.equal(merged.sourcesContent[0], expected, `mergeMaps, ${name}`);
+    assert.equal(remapping(text, () => null).sourcesContent[0], expected, `remapping, ${name}`);
+  }
+  // A U+0000 before the first wide character ends the text for mergeMaps; the remapping entry
+  // keeps it, as its peer does.
+  const valid = JSON.stringify({ mappings: '', sources: ['a.js'], sourcesContent: [latin1] });
+  const cut = `${valid}\u0000${'x'.repeat(5000)}Сохранить`;
+  assert.equal(JSON.parse(SourceMap.mergeMaps([cut]).toString()).sourcesContent[0], latin1);
+  const kept = JSON.stringify({
+    version: 3,
+    mappings: 'AAAA',
+    sources: ['a.js'],
+    sourcesContent: [`${latin1}\u0000Ж`],
+  });
+  assert.equal(remapping(kept, () => null).sourcesContent[0], `${latin1}\u0000Ж`);
+});
