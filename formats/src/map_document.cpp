@@ -8,6 +8,7 @@
 
 #include "json_values.h"
 #include "parser_shelf.h"
+#include "zenvora/parallel/copy_in_pieces.h"
 
 namespace zenvora::formats {
 namespace {
@@ -109,8 +110,9 @@ Result<std::unique_ptr<MapDocument>, BindingError> MapDocument::read(std::string
   simdjson::dom::document& kept = document->document_;
   kept.tape = std::make_unique_for_overwrite<uint64_t[]>(tape_entries);
   kept.string_buf = std::make_unique_for_overwrite<uint8_t[]>(std::max<std::size_t>(strings, 1));
-  std::memcpy(kept.tape.get(), parser.doc.tape.get(), tape_entries * sizeof(uint64_t));
-  if (strings != 0) std::memcpy(kept.string_buf.get(), parser.doc.string_buf.get(), strings);
+  // Copied on the pool: a bundle's map with its sources' contents has megabytes of strings.
+  parallel::copy_in_pieces(kept.tape.get(), parser.doc.tape.get(), tape_entries * sizeof(uint64_t));
+  parallel::copy_in_pieces(kept.string_buf.get(), parser.doc.string_buf.get(), strings);
   document_parsers().give_back(std::move(parser));
   document->root_ = kept.root();
   ZV_TRY(document->classify());
