@@ -246,7 +246,7 @@ std::vector<uint32_t> join_names(std::span<SourceMap* const> chain) {
   std::vector<uint32_t> translation;
   for (const SourceMap* map : chain.subspan(1)) {
     translation.clear();
-    for (const std::string& name : map->names) translation.push_back(first.add_name(name));
+    first.add_names(map->names, translation);
   }
   return translation;
 }

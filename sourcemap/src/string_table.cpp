@@ -39,6 +39,28 @@ uint32_t StringTableIndex::find_or_append_owned(std::vector<std::string>& table,
   return index_last(table, found);
 }
 
+template <class Table, class Texts>
+void StringTableIndex::find_or_append_each(Table& table, const Texts& texts,
+                                           std::vector<uint32_t>& positions) {
+  catch_up(table);
+  // Room for every text to be new, so that no probe below needs the check of one call.
+  std::size_t slot_count = std::max(kMinimumSlots, slots_.size());
+  while ((used_slots_ + texts.size()) * 2 > slot_count) slot_count *= 2;
+  if (slot_count > slots_.size()) rehash(slot_count);
+  positions.reserve(positions.size() + texts.size());
+  for (const auto& text : texts) {
+    const std::string_view view(text);
+    const Found found = find_slot(table, view);
+    const Slot& entry = slots_[found.slot];
+    if (entry.position_plus_one != 0) {
+      positions.push_back(entry.position_plus_one - 1);
+      continue;
+    }
+    table.emplace_back(view);
+    positions.push_back(index_last(table, found));
+  }
+}
+
 // The slot holding the first entry equal to `text`, or the empty slot where it would go; the
 // index is brought up to date and given room for one more entry first, so the slot stays valid.
 template <class Table>
@@ -150,6 +172,15 @@ void StringTableIndex::occupy(std::size_t slot, std::size_t position, uint32_t h
 }
 
 template uint32_t StringTableIndex::find_or_append(std::vector<std::string>&, std::string_view);
+template void StringTableIndex::find_or_append_each(std::vector<std::string>&,
+                                                    const std::vector<std::string>&,
+                                                    std::vector<uint32_t>&);
+template void StringTableIndex::find_or_append_each(std::vector<std::string>&,
+                                                    const std::vector<std::string_view>&,
+                                                    std::vector<uint32_t>&);
+template void StringTableIndex::find_or_append_each(std::vector<std::string_view>&,
+                                                    const std::vector<std::string_view>&,
+                                                    std::vector<uint32_t>&);
 template uint32_t StringTableIndex::find_or_append(std::vector<std::string_view>&,
                                                    std::string_view);
 

@@ -41,8 +41,7 @@ Result<ImportedTables, SourceMapError> import_tables(SourceMap& map, const Sourc
   tables.sources.reserve(sources.size());
   for (const auto& source : sources) tables.sources.push_back(map.add_source(source));
 
-  tables.names.reserve(names.size());
-  for (const auto& name : names) tables.names.push_back(map.add_name(name));
+  map.add_names(names, tables.names);
 
   const std::size_t content_count = std::min(contents.size(), sources.size());
   // sources_content can never grow past sources.

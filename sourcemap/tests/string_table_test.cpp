@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zenvora/sourcemap/text_hash.h"
+
 namespace zenvora::sourcemap {
 namespace {
 
@@ -119,6 +121,41 @@ TEST(StringTableIndex, TextsThatCollideUnderTheQuickHashSwitchItToTheKeyedHash) 
               StringTableIndex::kLongProbe + 2 + i);
   }
   EXPECT_EQ(table.size(), StringTableIndex::kLongProbe + 2 + kCount);
+}
+
+// Appended rather than joined with operator+, of which GCC 12 reports a false -Wrestrict.
+std::string numbered_text(std::size_t number) {
+  std::string text("t");
+  text.append(std::to_string(number));
+  return text;
+}
+
+// Batches of texts, repeats within a batch and of earlier entries among them, against one call
+// per text on a second index; between batches other code appends, and one quick hash for all
+// makes a batch switch the index to the keyed hash part-way.
+TEST(StringTableIndex, EachOfABatchGetsWhatOneCallPerTextGives) {
+  for (const StringTableIndex::QuickHash hash : {&quick_text_hash, &same_hash_for_all}) {
+    std::mt19937 random(7);
+    StringTableIndex batched(hash);
+    StringTableIndex one_by_one(hash);
+    Texts batched_table;
+    Texts one_by_one_table;
+    for (int round = 0; round < 40; ++round) {
+      std::vector<std::string> texts(random() % 120);
+      for (std::string& text : texts) text = numbered_text(random() % 400);
+      std::vector<uint32_t> positions{99};  // appended to, not replaced
+      batched.find_or_append_each(batched_table, texts, positions);
+      std::vector<uint32_t> expected{99};
+      for (const std::string& text : texts)
+        expected.push_back(one_by_one.find_or_append(one_by_one_table, text));
+      ASSERT_EQ(positions, expected) << "round " << round;
+      ASSERT_EQ(batched_table, one_by_one_table) << "round " << round;
+      const std::string appended = numbered_text(random() % 400);
+      batched_table.push_back(appended);
+      one_by_one_table.push_back(appended);
+    }
+    EXPECT_EQ(batched.is_keyed(), one_by_one.is_keyed());
+  }
 }
 
 TEST(StringTableIndex, TextsThatShareAPrefixOrDifferInCaseStayApart) {

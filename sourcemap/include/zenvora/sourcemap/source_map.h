@@ -35,6 +35,13 @@ class SourceMap {
   /// Stores `name` unless an identical name is already stored; returns its name index.
   uint32_t add_name(std::string_view name);
 
+  /// add_name for each of `added` in order, each index appended to `indices`. For lists of
+  /// std::string and of std::string_view.
+  template <class Names>
+  void add_names(const Names& added, std::vector<uint32_t>& indices) {
+    name_index_.find_or_append_each(names, added, indices);
+  }
+
   /// Makes room for `sources` more sources and `names` more names, so that adding them does not
   /// grow the lists or their indexes step by step.
   void reserve_tables(std::size_t sources, std::size_t names);

@@ -39,6 +39,12 @@ class StringTableIndex {
   /// As find_or_append, but moves `text` into the table when it is appended.
   uint32_t find_or_append_owned(std::vector<std::string>& table, std::string&& text);
 
+  /// find_or_append for each of `texts` in order, each position appended to `positions`: what
+  /// one call per text gives, with the index brought up to date and made room in once for all.
+  /// For lists of std::string and of std::string_view, texts given as either.
+  template <class Table, class Texts>
+  void find_or_append_each(Table& table, const Texts& texts, std::vector<uint32_t>& positions);
+
   /// Indexes `table` and makes room for it to grow to `count` entries without growing the index.
   void reserve(const std::vector<std::string>& table, std::size_t count);
 
