@@ -1,5 +1,6 @@
 #include "zenvora/sourcemap/text_hash.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -58,12 +59,30 @@ uint64_t absorb(uint64_t state, uint64_t word) noexcept {
   return sip_detail::rotate_left(state, 27) * kPrime1 + kPrime3;
 }
 
+// The quick hash's seed, 0 until first made. A function-local static cost every call a guard
+// test, and the path of its first use made the hash save and restore registers on every call, a
+// quarter of its instructions on short names; here the first use is a cold call of its own. It
+// is constant-initialised, so a hash made while other globals are initialised finds it too. Any
+// thread may make it: all make the same value.
+constinit std::atomic<uint64_t> quick_seed{0};
+
+/// Makes the seed, then hashes `text` with it; a tail call, so that the common path keeps no
+/// register for after it.
+[[gnu::cold, gnu::noinline]] uint64_t hash_with_new_seed(std::string_view text) noexcept {
+  // Never 0, which marks a seed not made yet.
+  quick_seed.store((process_key().k0 ^ sip_detail::rotate_left(process_key().k1, 17)) | 1,
+                   std::memory_order_relaxed);
+  return quick_text_hash(text);
+}
+
 }  // namespace
 
 uint64_t text_hash(std::string_view text) { return sip_hash<1, 3>(text, process_key()); }
 
 uint64_t quick_text_hash(std::string_view text) noexcept {
-  static const uint64_t seed = process_key().k0 ^ sip_detail::rotate_left(process_key().k1, 17);
+  const uint64_t seed = quick_seed.load(std::memory_order_relaxed);
+  if (seed == 0) [[unlikely]]
+    return hash_with_new_seed(text);
   const char* bytes = text.data();
   std::size_t left = text.size();
   uint64_t state = seed + text.size() * kPrime3;
