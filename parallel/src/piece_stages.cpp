@@ -47,9 +47,9 @@ std::size_t piece_count(std::size_t amount, std::size_t per_piece, std::size_t m
 // The weight of a piece decoded on its own and placed, against a byte of the first piece, which
 // is read straight into the map: the profile has the work per byte at about 1.3 times as much.
 // Measured against equal pieces all decoded on their own: on two threads chains of 8 to 11 MB
-// took 7 to 8 percent less
-// time, a single map of 9 MB about 8 percent more, and with all cores the time stayed the same.
-// A weight of 2 kept the chains' gain and cost the single map twice as much.
+// took 7 to 8 percent less time and a single map of 9 MB about 8 percent more, and with all
+// cores the time stayed the same. A weight of 2 kept the chains' gain and cost the single map
+// twice as much.
 constexpr double kDecodedPieceCost = 1.3;
 
 /// The cuts of a text read in `pieces`: the first piece, read on one thread, takes about as long
