@@ -44,9 +44,7 @@ void StringTableIndex::find_or_append_each(Table& table, const Texts& texts,
                                            std::vector<uint32_t>& positions) {
   catch_up(table);
   // Room for every text to be new, so that no probe below needs the check of one call.
-  std::size_t slot_count = std::max(kMinimumSlots, slots_.size());
-  while ((used_slots_ + texts.size()) * 2 > slot_count) slot_count *= 2;
-  if (slot_count > slots_.size()) rehash(slot_count);
+  make_room_for(used_slots_ + texts.size());
   positions.reserve(positions.size() + texts.size());
   for (const auto& text : texts) {
     const std::string_view view(text);
@@ -125,6 +123,11 @@ void StringTableIndex::catch_up(const Table& table) {
 
 void StringTableIndex::reserve(const std::vector<std::string>& table, std::size_t count) {
   catch_up(table);
+  make_room_for(count);
+}
+
+// Slots for `count` entries at most half full, growing by doubling as one call at a time would.
+void StringTableIndex::make_room_for(std::size_t count) {
   std::size_t slot_count = std::max(kMinimumSlots, slots_.size());
   while (count * 2 > slot_count) slot_count *= 2;
   if (slot_count > slots_.size()) rehash(slot_count);

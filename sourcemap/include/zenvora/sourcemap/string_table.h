@@ -70,6 +70,7 @@ class StringTableIndex {
   template <class Table>
   void catch_up(const Table& table);
   void make_room_for_one();
+  void make_room_for(std::size_t count);
   void rehash(std::size_t slot_count);
   void place(Slot entry);
   template <class Table>
