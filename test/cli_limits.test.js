@@ -26,8 +26,26 @@ function longMap(bytes) {
   });
 }
 
-/** Runs the tool with `args`, reads the first piece of its standard output, then closes it. */
-function runAndCloseEarly(args, cwd) {
+/**
+ * Bytes of output that the reader cannot all have been given when it goes away: 4 MiB past twice
+ * the kernel's send buffer of the socket between the two processes (its default size, which a
+ * machine may have raised). A tool that could write it all at once would end with 0.
+ */
+function outputBytes() {
+  let sendBuffer = 0;
+  try {
+    sendBuffer = Number(fs.readFileSync('/proc/sys/net/core/wmem_default', 'utf8')) || 0;
+  } catch {
+    // Not Linux: the default buffers are far below 4 MiB.
+  }
+  return 2 * sendBuffer + (4 << 20);
+}
+
+/**
+ * Runs the tool with `args`, and closes its standard output: at once when `early` is 'at once',
+ * else once the first piece of it has been read (as head does).
+ */
+function runAndClose(args, cwd, early) {
   return new Promise((resolve, reject) => {
     const child = spawn(process.execPath, [bin, ...args], {
       cwd,
@@ -38,28 +56,35 @@ function runAndCloseEarly(args, cwd) {
     child.stderr.on('data', (chunk) => {
       stderr += chunk;
     });
-    child.stdout.once('data', (chunk) => {
-      first = String(chunk);
-      child.stdout.destroy();
-    });
+    if (early === 'at once') child.stdout.destroy();
+    else {
+      child.stdout.once('data', (chunk) => {
+        first = String(chunk);
+        child.stdout.destroy();
+      });
+    }
     child.on('error', reject);
     child.on('close', (status) => resolve({ status, stderr, first }));
   });
 }
 
-for (const args of [['big.map'], ['--url', 'big.map'], ['-q', '--follow', 'big.js']]) {
-  test(`zenvora-merge ${args.join(' ')} | head: the closed pipe ends the run quietly with 1`, async () => {
+const closedPipeCases = [
+  { args: ['big.map'], early: 'after a piece', starts: '{"version":3,' },
+  { args: ['--url', 'big.map'], early: 'after a piece', starts: 'data:' },
+  { args: ['-q', '--follow', 'big.js'], early: 'after a piece', starts: '{"version":3,' },
+  // Closed before the tool writes: its first write fails at once rather than when it completes.
+  { args: ['-q', '--follow', 'big.js'], early: 'at once', starts: '' },
+];
+for (const { args, early, starts } of closedPipeCases) {
+  test(`zenvora-merge ${args.join(' ')}, output closed ${early}: the run ends quietly with 1`, async () => {
     writeTree(folder, {
-      'big.map': longMap(4 << 20),
+      'big.map': longMap(outputBytes()),
       'big.js': generated('big.map'),
       'a.js': 'a();',
     });
-    const { status, stderr, first } = await runAndCloseEarly(args, folder);
-    assert.ok(
-      first.startsWith(args[0] === '--url' ? 'data:' : '{"version":3,'),
-      first.slice(0, 40),
-    );
-    assert.equal(status, 1);
+    const { status, stderr, first } = await runAndClose(args, folder, early);
+    assert.ok(first.startsWith(starts), first.slice(0, 40));
+    assert.equal(status, 1, stderr);
     assert.equal(stderr.replace('zenvora-merge: a tree of 1 map, 1 original source\n', ''), '');
   });
 }
