@@ -129,3 +129,29 @@ test('a long two-byte text whose first wide character comes late converts as V8 
   });
   assert.equal(remapping(kept, () => null).sourcesContent[0], `${latin1}\u0000Ж`);
 });
+
+test('long texts convert alike however V8 holds them: one or two bytes per character, sliced or joined', () => {
+  const { remapping } = require('./helpers/remapping');
+  // Above a quarter of a million characters V8 is asked how it holds a text before it is read.
+  const content = `caf\u00e9 ${'x'.repeat(300000)} \u00ff`;
+  const json = JSON.stringify({
+    version: 3,
+    mappings: 'AAAA',
+    sources: ['a.js'],
+    sourcesContent: [content],
+  });
+  const wideStart = `Ж${json}`;
+  const rows = [
+    { name: 'one byte per character', text: json },
+    // A slice of a two-byte string is held in two bytes per character, though none is wider.
+    { name: 'two bytes per character, none above U+00FF', text: wideStart.slice(1) },
+    { name: 'joined from one-byte parts', text: json.slice(0, 1000) + json.slice(1000) },
+    { name: 'two bytes per character after the start', text: `${json.slice(0, -3)}Ж"]}` },
+  ];
+  for (const { name, text } of rows) {
+    const expected = throughV8Utf8(JSON.parse(text).sourcesContent[0]);
+    const merged = JSON.parse(SourceMap.mergeMaps([text]).toString());
+    assert.equal(merged.sourcesContent[0], expected, `mergeMaps, ${name}`);
+    assert.equal(remapping(text, () => null).sourcesContent[0], expected, `remapping, ${name}`);
+  }
+});

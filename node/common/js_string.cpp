@@ -168,16 +168,36 @@ constexpr const char* kWideCharacter = "[^\\x00-\\xff]";
 // JavaScript costs more than the copy saves.
 constexpr std::size_t kOneByteTestMinimum = 4096;
 
-/// The pattern and its `test` method, made once per module and environment.
+// A string of two bytes per character is read by the test up to its first character above
+// U+00FF, megabytes when that comes late. From this many characters on, V8 is first asked how it
+// holds the string: a slice of a string is held as the string is (a slice of it, or a copy of a
+// few characters in the same form), and its serialised form is tagged by how it is held. That
+// costs about a microsecond, what the test costs on 4,000 characters. Two bytes per character
+// sends the string to the UTF-16 copy, which reads any string right; any other answer goes on to
+// the test, so a wrong answer costs only time.
+constexpr std::size_t kHeldFormMinimum = std::size_t{1} << 18;
+constexpr uint32_t kSliceCharacters = 16;
+
+// The serialised form of a value: a version tag with the format's version as a varint, a padding
+// byte where two-byte characters need one for alignment, then the value's tag.
+constexpr uint8_t kVersionTag = 0xFF;
+constexpr uint8_t kPaddingTag = 0x00;
+constexpr uint8_t kTwoByteStringTag = 'c';
+
+/// The pattern and its `test` method, and, where Node.js offers them, String.prototype.slice and
+/// v8.serialize; made once per module and environment.
 struct OneByteTest {
   napi_ref pattern = nullptr;
   napi_ref test = nullptr;
+  napi_ref slice = nullptr;
+  napi_ref serialize = nullptr;
 };
 
 void delete_one_byte_test(napi_env env, void* data, void*) {
   auto* held = static_cast<OneByteTest*>(data);
-  if (held->pattern != nullptr) napi_delete_reference(env, held->pattern);
-  if (held->test != nullptr) napi_delete_reference(env, held->test);
+  for (napi_ref reference : {held->pattern, held->test, held->slice, held->serialize}) {
+    if (reference != nullptr) napi_delete_reference(env, reference);
+  }
   delete held;
 }
 
@@ -189,18 +209,72 @@ void clear_exception(napi_env env) {
   }
 }
 
+const OneByteTest* one_byte_test(napi_env env) {
+  void* data = nullptr;
+  if (napi_get_instance_data(env, &data) != napi_ok) return nullptr;
+  return static_cast<const OneByteTest*>(data);
+}
+
+/// Whether the serialised form `bytes` is that of a string of two bytes per character.
+bool is_two_byte_string_form(const uint8_t* bytes, std::size_t size) {
+  std::size_t at = 0;
+  if (size == 0 || bytes[at++] != kVersionTag) return false;
+  while (at < size && (bytes[at] & 0x80) != 0) ++at;  // the version's varint
+  ++at;
+  while (at < size && bytes[at] == kPaddingTag) ++at;
+  return at < size && bytes[at] == kTwoByteStringTag;
+}
+
+/// Whether V8 certainly holds the string `value` in two bytes per character, from the
+/// serialised form of its first characters; false when that cannot be asked or fails.
+bool is_held_in_two_bytes(napi_env env, const OneByteTest& held, napi_value value) {
+  if (held.slice == nullptr || held.serialize == nullptr) return false;
+  napi_value slice = nullptr;
+  napi_value serialize = nullptr;
+  napi_value undefined = nullptr;
+  napi_value bounds[2] = {nullptr, nullptr};
+  napi_value part = nullptr;
+  napi_value form = nullptr;
+  napi_typedarray_type type = napi_uint8_array;
+  void* bytes = nullptr;
+  std::size_t size = 0;
+  napi_value store = nullptr;
+  std::size_t offset = 0;
+  if (napi_get_reference_value(env, held.slice, &slice) != napi_ok ||
+      napi_get_reference_value(env, held.serialize, &serialize) != napi_ok ||
+      napi_get_undefined(env, &undefined) != napi_ok ||
+      napi_create_uint32(env, 0, &bounds[0]) != napi_ok ||
+      napi_create_uint32(env, kSliceCharacters, &bounds[1]) != napi_ok ||
+      napi_call_function(env, value, slice, 2, bounds, &part) != napi_ok ||
+      napi_call_function(env, undefined, serialize, 1, &part, &form) != napi_ok ||
+      napi_get_typedarray_info(env, form, &type, &size, &bytes, &store, &offset) != napi_ok) {
+    clear_exception(env);
+    return false;
+  }
+  const bool two_bytes = is_two_byte_string_form(static_cast<const uint8_t*>(bytes), size);
+  // A form with a store of its own has it freed at once rather than left to the collector,
+  // which would count it as external memory until then; a store shared with other buffers
+  // stays as it is.
+  std::size_t store_size = 0;
+  if (offset == 0 && napi_get_arraybuffer_info(env, store, nullptr, &store_size) == napi_ok &&
+      store_size == size) {
+    napi_detach_arraybuffer(env, store);
+  }
+  return two_bytes;
+}
+
 /// Whether the string `value` certainly has no character above U+00FF; false when the test is
 /// not there or fails.
-bool has_only_latin1(napi_env env, napi_value value) {
-  void* data = nullptr;
-  if (napi_get_instance_data(env, &data) != napi_ok || data == nullptr) return false;
-  const auto& held = *static_cast<const OneByteTest*>(data);
+bool has_only_latin1(napi_env env, napi_value value, std::size_t length) {
+  const OneByteTest* held = one_byte_test(env);
+  if (held == nullptr) return false;
+  if (length >= kHeldFormMinimum && is_held_in_two_bytes(env, *held, value)) return false;
   napi_value pattern = nullptr;
   napi_value test = nullptr;
   napi_value matched = nullptr;
   bool has_wide = true;
-  if (napi_get_reference_value(env, held.pattern, &pattern) != napi_ok ||
-      napi_get_reference_value(env, held.test, &test) != napi_ok || pattern == nullptr ||
+  if (napi_get_reference_value(env, held->pattern, &pattern) != napi_ok ||
+      napi_get_reference_value(env, held->test, &test) != napi_ok || pattern == nullptr ||
       test == nullptr || napi_call_function(env, pattern, test, 1, &value, &matched) != napi_ok ||
       napi_get_value_bool(env, matched, &has_wide) != napi_ok) {
     clear_exception(env);
@@ -216,7 +290,7 @@ std::optional<formats::InputText> read_one_byte(napi_env env, napi_value value, 
                                                 NulCharacter nul) {
   std::size_t length = 0;
   if (napi_get_value_string_latin1(env, value, nullptr, 0, &length) != napi_ok ||
-      length < kOneByteTestMinimum || !has_only_latin1(env, value)) {
+      length < kOneByteTestMinimum || !has_only_latin1(env, value, length)) {
     return std::nullopt;
   }
   // Node-API writes a terminating zero byte after the text, within the padding.
@@ -226,6 +300,52 @@ std::optional<formats::InputText> read_one_byte(napi_env env, napi_value value, 
     return std::nullopt;
   }
   return latin1_to_padded_utf8(std::move(bytes), copied, padding, nul);
+}
+
+/// String.prototype.slice and v8.serialize (through process.getBuiltinModule, from Node.js 20.16
+/// and 22.3) into `data`; left out, with no exception pending, where either is missing.
+void find_held_form_probe(napi_env env, napi_value global, OneByteTest& data) {
+#ifdef __wasm__
+  // A Buffer that V8 made lies outside the module's memory, and emnapi would copy its whole
+  // backing store in to hand over its bytes: there the test alone decides.
+  (void)env;
+  (void)global;
+  (void)data;
+  return;
+#endif
+  napi_value string = nullptr;
+  napi_value prototype = nullptr;
+  napi_value slice = nullptr;
+  napi_value process = nullptr;
+  napi_value get_builtin_module = nullptr;
+  napi_value name = nullptr;
+  napi_value v8 = nullptr;
+  napi_value serialize = nullptr;
+  napi_valuetype type = napi_undefined;
+  const auto is_function = [&](napi_value value) {
+    return napi_typeof(env, value, &type) == napi_ok && type == napi_function;
+  };
+  const bool found =
+      napi_get_named_property(env, global, "String", &string) == napi_ok &&
+      napi_get_named_property(env, string, "prototype", &prototype) == napi_ok &&
+      napi_get_named_property(env, prototype, "slice", &slice) == napi_ok && is_function(slice) &&
+      napi_get_named_property(env, global, "process", &process) == napi_ok &&
+      napi_typeof(env, process, &type) == napi_ok && type == napi_object &&
+      napi_get_named_property(env, process, "getBuiltinModule", &get_builtin_module) == napi_ok &&
+      is_function(get_builtin_module) &&
+      napi_create_string_latin1(env, "v8", NAPI_AUTO_LENGTH, &name) == napi_ok &&
+      napi_call_function(env, process, get_builtin_module, 1, &name, &v8) == napi_ok &&
+      napi_typeof(env, v8, &type) == napi_ok && type == napi_object &&
+      napi_get_named_property(env, v8, "serialize", &serialize) == napi_ok &&
+      is_function(serialize);
+  if (!found) {
+    clear_exception(env);
+    return;
+  }
+  if (napi_create_reference(env, slice, 1, &data.slice) != napi_ok ||
+      napi_create_reference(env, serialize, 1, &data.serialize) != napi_ok) {
+    clear_exception(env);
+  }
 }
 
 }  // namespace
@@ -249,6 +369,7 @@ void install_one_byte_test(napi_env env) {
     return;
   }
   auto data = std::make_unique<OneByteTest>();
+  find_held_form_probe(env, global, *data);
   if (napi_create_reference(env, pattern, 1, &data->pattern) != napi_ok ||
       napi_create_reference(env, test, 1, &data->test) != napi_ok ||
       napi_set_instance_data(env, data.get(), delete_one_byte_test, nullptr) != napi_ok) {
