@@ -5,8 +5,48 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zenvora::binding {
 namespace {
+
+#if defined(__SSE2__)
+/// The mask of the bytes of the 16 at `bytes` that stop the scan of first_stop.
+int stop_mask(const char* bytes, bool stop_at_zero) noexcept {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i zeros = _mm_cmpeq_epi8(block, _mm_setzero_si128());
+  return _mm_movemask_epi8(stop_at_zero ? _mm_or_si128(block, zeros) : block);
+}
+#endif
+
+/// The position of the first byte of `text` at or above 0x80, or of its first zero byte when
+/// `stop_at_zero`; the text's size when there is none. One pass finds what a test for ASCII and
+/// a search for U+0000 would find in two, 64 bytes a step.
+std::size_t first_stop(std::string_view text, bool stop_at_zero) noexcept {
+  const char* const data = text.data();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 64 <= text.size(); i += 64) {
+    // A byte's top bit, or all its bits for a zero byte, marks a stop.
+    const int stops = stop_mask(data + i, stop_at_zero) | stop_mask(data + i + 16, stop_at_zero) |
+                      stop_mask(data + i + 32, stop_at_zero) |
+                      stop_mask(data + i + 48, stop_at_zero);
+    if (stops != 0) break;
+  }
+  for (; i + 16 <= text.size(); i += 16) {
+    const int stops = stop_mask(data + i, stop_at_zero);
+    if (stops != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(stops)));
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const auto code = static_cast<unsigned char>(data[i]);
+    if (code >= 0x80 || (stop_at_zero && code == 0)) return i;
+  }
+  return text.size();
+}
 
 /// The bytes of `text` at or above 0x80, each of which takes two bytes in UTF-8.
 std::size_t count_upper_half(std::string_view text) noexcept {
@@ -33,14 +73,12 @@ void widen_latin1(std::string_view text, char* out) noexcept {
 formats::InputText latin1_to_padded_utf8(sourcemap::KeptBlock bytes, std::size_t length,
                                          std::size_t padding, NulCharacter nul) {
   char* const data = bytes.as<char>();
-  if (nul == NulCharacter::kEndsText) {
-    const void* first_nul = std::memchr(data, 0, length);
-    if (first_nul != nullptr)
-      length = static_cast<std::size_t>(static_cast<const char*>(first_nul) - data);
-  }
-  const std::string_view text(data, length);
+  const bool ends_at_nul = nul == NulCharacter::kEndsText;
+  const std::size_t stop = first_stop(std::string_view(data, length), ends_at_nul);
   formats::InputText converted;
-  if (is_ascii(text)) {
+  // ASCII up to the end, or up to the U+0000 that ends the text.
+  if (stop == length || data[stop] == '\0') {
+    length = stop;
     std::fill(data + length, data + length + padding, '\0');
     converted.data = data;
     converted.length = length;
@@ -48,6 +86,12 @@ formats::InputText latin1_to_padded_utf8(sourcemap::KeptBlock bytes, std::size_t
     converted.storage = std::move(bytes);
     return converted;
   }
+  if (ends_at_nul) {
+    const void* first_nul = std::memchr(data + stop, 0, length - stop);
+    if (first_nul != nullptr)
+      length = static_cast<std::size_t>(static_cast<const char*>(first_nul) - data);
+  }
+  const std::string_view text(data, length);
   converted.length = length + count_upper_half(text);
   converted.capacity = converted.length + padding;
   converted.storage = sourcemap::KeptBlock(converted.capacity);

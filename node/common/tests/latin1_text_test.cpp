@@ -28,7 +28,7 @@ struct Latin1Row {
 };
 
 TEST(Latin1ToPaddedUtf8, GivesTheUtf8FormFollowedByZeroPadding) {
-  const std::vector<Latin1Row> rows = {
+  std::vector<Latin1Row> rows = {
       {"empty", "", NulCharacter::kEndsText, ""},
       {"ascii", "{\"version\":3}", NulCharacter::kEndsText, "{\"version\":3}"},
       {"upper half", "caf\xE9 \xFF\x80", NulCharacter::kEndsText, "caf\xC3\xA9 \xC3\xBF\xC2\x80"},
@@ -37,10 +37,31 @@ TEST(Latin1ToPaddedUtf8, GivesTheUtf8FormFollowedByZeroPadding) {
        "a"},
       {"nul kept", std::string("ab\0\xE9", 4), NulCharacter::kKept, std::string("ab\0\xC3\xA9", 5)},
   };
+  // Long texts, scanned many bytes at a time: the first byte that stops the scan at the start,
+  // inside or at the end of a step, or in the bytes after the last whole one.
+  const std::string ascii(200, 'a');
+  for (const std::size_t at : {0u, 15u, 16u, 63u, 64u, 130u, 199u}) {
+    std::string upper = ascii;
+    upper[at] = '\xE9';
+    std::string upper_utf8 = ascii.substr(0, at);
+    upper_utf8.append("\xC3\xA9").append(ascii.substr(at + 1));
+    rows.push_back({"long, upper half", upper, NulCharacter::kEndsText, upper_utf8});
+    std::string nul = ascii;
+    nul[at] = '\0';
+    rows.push_back({"long, nul ends the text", nul, NulCharacter::kEndsText, ascii.substr(0, at)});
+    rows.push_back({"long, nul kept", nul, NulCharacter::kKept, nul});
+    // An upper-half byte first, then a U+0000 further on, which still ends the text.
+    std::string both = upper;
+    both.append(ascii).append(1, '\0').append("tail");
+    upper_utf8.append(ascii);
+    rows.push_back({"long, upper half then nul", both, NulCharacter::kEndsText, upper_utf8});
+  }
+  rows.push_back({"long ascii", ascii, NulCharacter::kEndsText, ascii});
   for (const Latin1Row& row : rows) {
     const formats::InputText text =
         latin1_to_padded_utf8(block_of(row.latin1), row.latin1.size(), kPadding, row.nul);
-    EXPECT_EQ(std::string_view(text.data, text.length), row.expected) << row.name;
+    EXPECT_EQ(std::string_view(text.data, text.length), row.expected)
+        << row.name << ", " << row.latin1.size() << " bytes";
     ASSERT_EQ(text.capacity, text.length + kPadding) << row.name;
     EXPECT_EQ(std::string(text.data + text.length, kPadding), std::string(kPadding, '\0'))
         << row.name;
