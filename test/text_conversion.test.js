@@ -155,3 +155,13 @@ test('long texts convert alike however V8 holds them: one or two bytes per chara
     assert.equal(remapping(text, () => null).sourcesContent[0], expected, `remapping, ${name}`);
   }
 });
+
+test('a long document with its only wide character in its last megabyte comes back whole', () => {
+  // A document of a megabyte or more is tested for ASCII in pieces before it is handed over.
+  for (const wide of ['é', 'Ж', '\u{1F600}', '']) {
+    const content = `${'x'.repeat(3 << 20)}${wide}`;
+    const map = JSON.stringify({ mappings: 'AAAA', sources: ['a.js'], sourcesContent: [content] });
+    const document = SourceMap.mergeMaps([map]).toString();
+    assert.equal(JSON.parse(document).sourcesContent[0], content, JSON.stringify(wide));
+  }
+});
