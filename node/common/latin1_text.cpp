@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "zenvora/parallel/thread_pool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,13 +71,31 @@ void widen_latin1(std::string_view text, char* out) noexcept {
   }
 }
 
+// A long text is scanned in pieces of this many bytes on the pool.
+constexpr std::size_t kScanPieceBytes = std::size_t{1} << 20;
+
+/// first_stop of `text`, its pieces scanned on the pool when it is long.
+std::size_t first_stop_in_pieces(std::string_view text, bool stop_at_zero) {
+  const std::size_t pieces = (text.size() + kScanPieceBytes - 1) / kScanPieceBytes;
+  if (pieces <= 1) return first_stop(text, stop_at_zero);
+  std::vector<std::size_t> stops(pieces);
+  parallel::parallel_for_index(pieces, text.size(), [&](std::size_t i) {
+    stops[i] = i * kScanPieceBytes +
+               first_stop(text.substr(i * kScanPieceBytes, kScanPieceBytes), stop_at_zero);
+  });
+  for (std::size_t i = 0; i < pieces; ++i) {
+    if (stops[i] < std::min(text.size(), (i + 1) * kScanPieceBytes)) return stops[i];
+  }
+  return text.size();
+}
+
 }  // namespace
 
 formats::InputText latin1_to_padded_utf8(sourcemap::KeptBlock bytes, std::size_t length,
                                          std::size_t padding, NulCharacter nul) {
   char* const data = bytes.as<char>();
   const bool ends_at_nul = nul == NulCharacter::kEndsText;
-  const std::size_t stop = first_stop(std::string_view(data, length), ends_at_nul);
+  const std::size_t stop = first_stop_in_pieces(std::string_view(data, length), ends_at_nul);
   formats::InputText converted;
   // ASCII up to the end, or up to the U+0000 that ends the text.
   if (stop == length || data[stop] == '\0') {

@@ -57,6 +57,23 @@ TEST(Latin1ToPaddedUtf8, GivesTheUtf8FormFollowedByZeroPadding) {
     rows.push_back({"long, upper half then nul", both, NulCharacter::kEndsText, upper_utf8});
   }
   rows.push_back({"long ascii", ascii, NulCharacter::kEndsText, ascii});
+  // Texts of megabytes, scanned in pieces on the pool: the first stop counts, in whichever piece.
+  const std::string megabytes(5 << 19, 'b');
+  std::string upper_late = megabytes;
+  upper_late[(4 << 19) + 3] = '\xFF';
+  std::string upper_late_utf8 = megabytes.substr(0, (4 << 19) + 3);
+  upper_late_utf8.append("\xC3\xBF").append(megabytes.substr((4 << 19) + 4));
+  rows.push_back(
+      {"megabytes, upper half late", upper_late, NulCharacter::kEndsText, upper_late_utf8});
+  std::string nul_before_upper = upper_late;
+  nul_before_upper[(3 << 19) + 1] = '\0';
+  rows.push_back({"megabytes, nul in an earlier piece than upper half", nul_before_upper,
+                  NulCharacter::kEndsText, megabytes.substr(0, (3 << 19) + 1)});
+  std::string nul_first = upper_late;
+  nul_first[1000] = '\0';
+  rows.push_back({"megabytes, nul in the first piece", nul_first, NulCharacter::kEndsText,
+                  megabytes.substr(0, 1000)});
+  rows.push_back({"megabytes, ascii", megabytes, NulCharacter::kEndsText, megabytes});
   for (const Latin1Row& row : rows) {
     const formats::InputText text =
         latin1_to_padded_utf8(block_of(row.latin1), row.latin1.size(), kPadding, row.nul);
