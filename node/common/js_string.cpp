@@ -319,47 +319,45 @@ std::optional<formats::InputText> read_one_byte(napi_env env, napi_value value, 
   return latin1_to_padded_utf8(std::move(bytes), copied, padding, nul);
 }
 
+// A Buffer that V8 made lies outside a WebAssembly module's memory, and emnapi would copy its
+// whole backing store in to hand over its bytes: there the test alone decides.
+#ifdef __wasm__
+constexpr bool kAsksHowHeld = false;
+#else
+constexpr bool kAsksHowHeld = true;
+#endif
+
+/// `object[name]` when `object` is given and the value there is of `type`; else nullptr.
+napi_value property_of_type(napi_env env, napi_value object, const char* name,
+                            napi_valuetype type) {
+  napi_value value = nullptr;
+  napi_valuetype found = napi_undefined;
+  if (object == nullptr || napi_get_named_property(env, object, name, &value) != napi_ok ||
+      napi_typeof(env, value, &found) != napi_ok || found != type) {
+    return nullptr;
+  }
+  return value;
+}
+
 /// String.prototype.slice and v8.serialize (through process.getBuiltinModule, from Node.js 20.16
 /// and 22.3) into `data`; left out, with no exception pending, where either is missing.
 void find_held_form_probe(napi_env env, napi_value global, OneByteTest& data) {
-#ifdef __wasm__
-  // A Buffer that V8 made lies outside the module's memory, and emnapi would copy its whole
-  // backing store in to hand over its bytes: there the test alone decides.
-  (void)env;
-  (void)global;
-  (void)data;
-  return;
-#endif
-  napi_value string = nullptr;
-  napi_value prototype = nullptr;
-  napi_value slice = nullptr;
-  napi_value process = nullptr;
-  napi_value get_builtin_module = nullptr;
+  const napi_value string = property_of_type(env, global, "String", napi_function);
+  const napi_value prototype = property_of_type(env, string, "prototype", napi_object);
+  const napi_value slice = property_of_type(env, prototype, "slice", napi_function);
+  const napi_value process = property_of_type(env, global, "process", napi_object);
+  const napi_value get_builtin_module =
+      property_of_type(env, process, "getBuiltinModule", napi_function);
   napi_value name = nullptr;
   napi_value v8 = nullptr;
-  napi_value serialize = nullptr;
-  napi_valuetype type = napi_undefined;
-  const auto is_function = [&](napi_value value) {
-    return napi_typeof(env, value, &type) == napi_ok && type == napi_function;
-  };
-  const bool found =
-      napi_get_named_property(env, global, "String", &string) == napi_ok &&
-      napi_get_named_property(env, string, "prototype", &prototype) == napi_ok &&
-      napi_get_named_property(env, prototype, "slice", &slice) == napi_ok && is_function(slice) &&
-      napi_get_named_property(env, global, "process", &process) == napi_ok &&
-      napi_typeof(env, process, &type) == napi_ok && type == napi_object &&
-      napi_get_named_property(env, process, "getBuiltinModule", &get_builtin_module) == napi_ok &&
-      is_function(get_builtin_module) &&
+  const bool loaded =
+      get_builtin_module != nullptr &&
       napi_create_string_latin1(env, "v8", NAPI_AUTO_LENGTH, &name) == napi_ok &&
-      napi_call_function(env, process, get_builtin_module, 1, &name, &v8) == napi_ok &&
-      napi_typeof(env, v8, &type) == napi_ok && type == napi_object &&
-      napi_get_named_property(env, v8, "serialize", &serialize) == napi_ok &&
-      is_function(serialize);
-  if (!found) {
-    clear_exception(env);
-    return;
-  }
-  if (napi_create_reference(env, slice, 1, &data.slice) != napi_ok ||
+      napi_call_function(env, process, get_builtin_module, 1, &name, &v8) == napi_ok;
+  const napi_value serialize =
+      loaded ? property_of_type(env, v8, "serialize", napi_function) : nullptr;
+  if (slice == nullptr || serialize == nullptr ||
+      napi_create_reference(env, slice, 1, &data.slice) != napi_ok ||
       napi_create_reference(env, serialize, 1, &data.serialize) != napi_ok) {
     clear_exception(env);
   }
@@ -372,21 +370,18 @@ void install_one_byte_test(napi_env env) {
   napi_value constructor = nullptr;
   napi_value source = nullptr;
   napi_value pattern = nullptr;
-  napi_value test = nullptr;
-  napi_valuetype test_type = napi_undefined;
   const bool made =
       napi_get_global(env, &global) == napi_ok &&
       napi_get_named_property(env, global, "RegExp", &constructor) == napi_ok &&
       napi_create_string_latin1(env, kWideCharacter, NAPI_AUTO_LENGTH, &source) == napi_ok &&
-      napi_new_instance(env, constructor, 1, &source, &pattern) == napi_ok &&
-      napi_get_named_property(env, pattern, "test", &test) == napi_ok &&
-      napi_typeof(env, test, &test_type) == napi_ok && test_type == napi_function;
-  if (!made) {
+      napi_new_instance(env, constructor, 1, &source, &pattern) == napi_ok;
+  const napi_value test = made ? property_of_type(env, pattern, "test", napi_function) : nullptr;
+  if (test == nullptr) {
     clear_exception(env);
     return;
   }
   auto data = std::make_unique<OneByteTest>();
-  find_held_form_probe(env, global, *data);
+  if (kAsksHowHeld) find_held_form_probe(env, global, *data);
   if (napi_create_reference(env, pattern, 1, &data->pattern) != napi_ok ||
       napi_create_reference(env, test, 1, &data->test) != napi_ok ||
       napi_set_instance_data(env, data.get(), delete_one_byte_test, nullptr) != napi_ok) {
