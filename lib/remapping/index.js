@@ -15,11 +15,11 @@ class SourceMap {
   #kept;
 
   constructor(fields, options) {
-    const [file, mappings, names, sources, sourcesContent, ignoreList, texts] = fields;
+    const [file, mappings, names, sources, sourcesContent, ignoreList, texts, nameEnds] = fields;
     this.version = 3;
     this.file = file;
     this.mappings = options.decodedMappings ? decodedLines(mappings) : mappings;
-    this.names = names;
+    this.names = nameEnds === undefined ? names : cutNames(names, nameEnds);
     this.ignoreList = ignoreList;
     this.sourceRoot = undefined;
     this.sources = sources;
@@ -36,6 +36,17 @@ class SourceMap {
     }
     return JSON.stringify(this);
   }
+}
+
+/** The names that came as their texts joined and where each ends, as an array. */
+function cutNames(joined, ends) {
+  const names = [];
+  let start = 0;
+  for (const end of ends) {
+    names.push(joined.slice(start, end));
+    start = end;
+  }
+  return names;
 }
 
 function snapshot(map) {

@@ -182,6 +182,42 @@ bool worth_native_json(const tree::TraceResult& result, std::size_t mappings_byt
   return bytes >= kNativeJsonMinimum;
 }
 
+// From this many names, a result's names cross as one text and where each ends, which the
+// JavaScript side cuts apart: a string made and stored per name through Node-API took 75 ns, a
+// tenth of a chain-sized call for 4,000 names, and a slice in JavaScript takes a tenth of that.
+constexpr std::size_t kJoinedNamesMinimum = 64;
+// Ends are UTF-16 offsets, which are byte offsets in ASCII text; joined texts stay well below
+// the length of a JavaScript string.
+constexpr std::size_t kJoinedNamesMaximumBytes = std::size_t{1} << 28;
+
+/// A result's names as they cross: an array of strings and no ends, or, for many ASCII names,
+/// their texts joined into one string and a Uint32Array of where each ends.
+struct NamesValue {
+  MethodResult names;
+  MethodResult ends;
+};
+
+NamesValue names_value(napi_env env, const std::vector<std::string_view>& names,
+                       napi_value undefined) {
+  const auto one_by_one = [&] { return NamesValue{binding::string_array(env, names), undefined}; };
+  if (names.size() < kJoinedNamesMinimum) return one_by_one();
+  std::size_t bytes = 0;
+  for (const std::string_view name : names) {
+    bytes += name.size();
+    if (bytes > kJoinedNamesMaximumBytes || !binding::is_ascii(name)) return one_by_one();
+  }
+  std::string joined;
+  joined.reserve(bytes);
+  std::vector<uint32_t> ends;
+  ends.reserve(names.size());
+  for (const std::string_view name : names) {
+    joined.append(name);
+    ends.push_back(static_cast<uint32_t>(joined.size()));
+  }
+  return NamesValue{binding::js_string(env, joined, binding::kStepStringFailure),
+                    binding::uint32_array(env, ends)};
+}
+
 MethodResult result_value(napi_env env, tree::TraceResult& result, bool exclude_content,
                           bool decoded) {
   ZV_ASSIGN_OR_RETURN(napi_value undefined, binding::undefined_value(env));
@@ -202,14 +238,15 @@ MethodResult result_value(napi_env env, tree::TraceResult& result, bool exclude_
                                           binding::kStepStringFailure);
     texts = texts_value(env, std::move(owned));
   }
+  NamesValue names = names_value(env, result.names, undefined);
   return binding::make_array(
-      env, {binding::string_or_undefined(env, result.file), mappings,
-            binding::string_array(env, result.names), binding::string_array(env, result.sources),
+      env, {binding::string_or_undefined(env, result.file), mappings, std::move(names.names),
+            binding::string_array(env, result.sources),
             exclude_content ? undefined : binding::nullable_string_array(env, result.contents),
             binding::make_array(
                 env, result.ignore_list.size(),
                 [&](std::size_t i) { return binding::js_number(env, result.ignore_list[i]); }),
-            texts});
+            texts, std::move(names.ends)});
 }
 
 void release_documents(napi_env env, tree::Tree& tree) {

@@ -172,6 +172,15 @@ const cases = [
       return null;
     },
   },
+  // From 64 names on, a result's names cross joined into one text when all are ASCII.
+  ...[['ASCII', (i) => `name${i}`], ['not all ASCII', (i) => (i === 70 ? 'nämeЖ' : `name${i}`)]].map(
+    ([kind, nameOf]) => ({
+      name: `a result of a hundred names, ${kind}`,
+      input: map(['a.js'], [Array.from({ length: 100 }, (_, i) => [i * 2, 0, 0, i, 99 - i])], {
+        names: Array.from({ length: 100 }, (_, i) => nameOf(i)),
+      }),
+    }),
+  ),
 ];
 
 for (const c of cases) test(c.name, () => remapBoth(c));
