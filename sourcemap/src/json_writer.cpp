@@ -20,26 +20,98 @@ constexpr std::string_view kSourcesKey = R"(,"sources":)";
 constexpr std::string_view kSourcesContentKey = R"(,"sourcesContent":)";
 constexpr std::string_view kDocumentEnd = R"(,"file":null})";
 
-void append_text_or_null(const std::string& text, std::string& out) {
-  append_json_string(text, out);
+/// Writes JSON into `out` at a raw cursor, with room made ahead for the plain bytes still to
+/// come. Every input byte takes at least one output byte, so room is checked only where a byte
+/// is escaped, not for every text or run: an array of thousands of short names is sized once.
+class CursorWriter {
+ public:
+  /// A writer at the end of `out`, with room for `plain_bytes` bytes and one escape.
+  CursorWriter(std::string& out, std::size_t plain_bytes) : out_(out), plain_left_(plain_bytes) {
+    const std::size_t start = out.size();
+    out.resize(start + plain_bytes + kMaxEscapeBytes);
+    cursor_ = out.data() + start;
+  }
+
+  void put(char byte) noexcept {
+    *cursor_++ = byte;
+    --plain_left_;
+  }
+
+  void put(std::string_view bytes) noexcept {
+    std::memcpy(cursor_, bytes.data(), bytes.size());
+    cursor_ += bytes.size();
+    plain_left_ -= bytes.size();
+  }
+
+  /// `text` as a JSON string literal, quotes included; its bytes and quotes are counted plain.
+  void put_string(std::string_view text) {
+    put('"');
+    std::size_t position = 0;
+    while (true) {
+      const std::size_t run_start = position;
+      position = copy_plain_run(text, position, cursor_);
+      plain_left_ -= position - run_start;
+      if (position == text.size()) break;
+      make_room_for_escape();
+      const EscapeSequence& escape = kEscapeSequences[static_cast<uint8_t>(text[position])];
+      std::memcpy(cursor_, escape.text.data(), kMaxEscapeBytes);
+      cursor_ += escape.length;
+      --plain_left_;
+      ++position;
+    }
+    put('"');
+  }
+
+  /// Ends the writing: `out` holds what was written and nothing more.
+  void finish() { out_.resize(static_cast<std::size_t>(cursor_ - out_.data())); }
+
+ private:
+  // Room for one escape and every plain byte left, as the constructor made it.
+  void make_room_for_escape() {
+    const auto written = static_cast<std::size_t>(cursor_ - out_.data());
+    const std::size_t needed = written + kMaxEscapeBytes + plain_left_;
+    if (needed <= out_.size()) return;
+    // Grow by a share of what is left, so that the zero-filled room stays in proportion to
+    // what remains rather than to everything written before it.
+    out_.resize(needed + plain_left_ / 4 + kMaxEscapeBytes * 8);
+    cursor_ = out_.data() + written;
+  }
+
+  std::string& out_;
+  char* cursor_ = nullptr;
+  std::size_t plain_left_;
+};
+
+constexpr std::string_view kNull = "null";
+
+std::size_t plain_bytes(const std::string& text) noexcept { return text.size() + 2; }
+
+std::size_t plain_bytes(const std::optional<std::string>& text) noexcept {
+  return text ? text->size() + 2 : kNull.size();
 }
 
-void append_text_or_null(const std::optional<std::string>& text, std::string& out) {
+void put_text_or_null(CursorWriter& writer, const std::string& text) { writer.put_string(text); }
+
+void put_text_or_null(CursorWriter& writer, const std::optional<std::string>& text) {
   if (text) {
-    append_json_string(*text, out);
+    writer.put_string(*text);
   } else {
-    out += "null";
+    writer.put(kNull);
   }
 }
 
 template <class Text>
 void append_array(std::span<const Text> texts, std::string& out) {
-  out += '[';
+  std::size_t plain = 2 + (texts.empty() ? 0 : texts.size() - 1);  // brackets and commas
+  for (const Text& text : texts) plain += plain_bytes(text);
+  CursorWriter writer(out, plain);
+  writer.put('[');
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) out += ',';
-    append_text_or_null(texts[i], out);
+    if (i > 0) writer.put(',');
+    put_text_or_null(writer, texts[i]);
   }
-  out += ']';
+  writer.put(']');
+  writer.finish();
 }
 
 std::size_t array_size_estimate(const std::vector<std::string>& texts) noexcept {
@@ -61,33 +133,9 @@ std::size_t document_size_estimate(const EncodedMap& encoded) noexcept {
 }  // namespace
 
 void append_json_string(std::string_view text, std::string& out) {
-  // Written through a raw cursor into room made ahead: every input byte takes at least one output
-  // byte, so room for the rest of the input, one escape and the closing quote is checked once per
-  // escape instead of once per appended run.
-  const std::size_t start = out.size();
-  out.resize(start + text.size() + 2 + kMaxEscapeBytes);
-  char* cursor = out.data() + start;
-  *cursor++ = '"';
-  std::size_t position = 0;
-  while (true) {
-    position = copy_plain_run(text, position, cursor);
-    if (position == text.size()) break;
-
-    const auto written = static_cast<std::size_t>(cursor - out.data());
-    const std::size_t needed = written + kMaxEscapeBytes + (text.size() - position) + 1;
-    if (needed > out.size()) {
-      // Grow by a share of what is left, so that the zero-filled room stays in proportion to
-      // this text rather than to everything written before it.
-      out.resize(needed + (text.size() - position) / 4 + kMaxEscapeBytes * 8);
-      cursor = out.data() + written;
-    }
-    const EscapeSequence& escape = kEscapeSequences[static_cast<uint8_t>(text[position])];
-    std::memcpy(cursor, escape.text.data(), kMaxEscapeBytes);
-    cursor += escape.length;
-    ++position;
-  }
-  *cursor++ = '"';
-  out.resize(static_cast<std::size_t>(cursor - out.data()));
+  CursorWriter writer(out, text.size() + 2);
+  writer.put_string(text);
+  writer.finish();
 }
 
 void append_json_string_array(std::span<const std::string> texts, std::string& out) {
