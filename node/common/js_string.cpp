@@ -5,7 +5,6 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -101,22 +100,6 @@ std::optional<std::size_t> widen_in_pieces(std::string_view text, sourcemap::Kep
   });
   if (std::find(valid.begin(), valid.end(), 0) != valid.end()) return std::nullopt;
   return offsets.back();
-}
-
-/// Whether `text` is ASCII, tested in pieces on the pool when it is long: a document is tested
-/// whole before it is handed over, and one byte at a time on one thread that took as long as
-/// writing a tenth of it.
-bool is_ascii_in_pieces(std::string_view text) {
-  const std::size_t pieces = (text.size() + kConversionPieceBytes - 1) / kConversionPieceBytes;
-  if (pieces <= 1) return is_ascii(text);
-  std::atomic<bool> ascii{true};
-  parallel::parallel_for_index(pieces, text.size(), [&](std::size_t i) {
-    if (ascii.load(std::memory_order_relaxed) &&
-        !is_ascii(text.substr(i * kConversionPieceBytes, kConversionPieceBytes))) {
-      ascii.store(false, std::memory_order_relaxed);
-    }
-  });
-  return ascii.load(std::memory_order_relaxed);
 }
 
 // `value` is taken by reference so that it is read after the call that fills it, an argument
@@ -455,7 +438,8 @@ MethodResult js_string_taking(napi_env env, std::string text, std::string_view f
   const auto latin1 = latin1_string_maker();
   const auto utf16 = utf16_string_maker();
   if (text.size() < kExternalStringMinimum) return js_string(env, text, failure);
-  if (is_ascii_in_pieces(text)) {
+  // A document is tested whole before it is handed over: on the pool when long.
+  if (first_stop(text, false) == text.size()) {
     auto owner = std::make_unique<std::string>(std::move(text));
     if (try_external_string(env, latin1, owner, owner->data(), owner->size(), &value)) {
       return value;

@@ -16,7 +16,7 @@ namespace zenvora::binding {
 namespace {
 
 #if defined(__SSE2__)
-/// The mask of the bytes of the 16 at `bytes` that stop the scan of first_stop.
+/// The mask of the bytes of the 16 at `bytes` that stop the scan of scan_for_stop.
 int stop_mask(const char* bytes, bool stop_at_zero) noexcept {
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m128i zeros = _mm_cmpeq_epi8(block, _mm_setzero_si128());
@@ -24,10 +24,8 @@ int stop_mask(const char* bytes, bool stop_at_zero) noexcept {
 }
 #endif
 
-/// The position of the first byte of `text` at or above 0x80, or of its first zero byte when
-/// `stop_at_zero`; the text's size when there is none. One pass finds what a test for ASCII and
-/// a search for U+0000 would find in two, 64 bytes a step.
-std::size_t first_stop(std::string_view text, bool stop_at_zero) noexcept {
+/// first_stop on the calling thread, 64 bytes a step.
+std::size_t scan_for_stop(std::string_view text, bool stop_at_zero) noexcept {
   const char* const data = text.data();
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -74,14 +72,15 @@ void widen_latin1(std::string_view text, char* out) noexcept {
 // A long text is scanned in pieces of this many bytes on the pool.
 constexpr std::size_t kScanPieceBytes = std::size_t{1} << 20;
 
-/// first_stop of `text`, its pieces scanned on the pool when it is long.
-std::size_t first_stop_in_pieces(std::string_view text, bool stop_at_zero) {
+}  // namespace
+
+std::size_t first_stop(std::string_view text, bool stop_at_zero) {
   const std::size_t pieces = (text.size() + kScanPieceBytes - 1) / kScanPieceBytes;
-  if (pieces <= 1) return first_stop(text, stop_at_zero);
+  if (pieces <= 1) return scan_for_stop(text, stop_at_zero);
   std::vector<std::size_t> stops(pieces);
   parallel::parallel_for_index(pieces, text.size(), [&](std::size_t i) {
     stops[i] = i * kScanPieceBytes +
-               first_stop(text.substr(i * kScanPieceBytes, kScanPieceBytes), stop_at_zero);
+               scan_for_stop(text.substr(i * kScanPieceBytes, kScanPieceBytes), stop_at_zero);
   });
   for (std::size_t i = 0; i < pieces; ++i) {
     if (stops[i] < std::min(text.size(), (i + 1) * kScanPieceBytes)) return stops[i];
@@ -89,13 +88,11 @@ std::size_t first_stop_in_pieces(std::string_view text, bool stop_at_zero) {
   return text.size();
 }
 
-}  // namespace
-
 formats::InputText latin1_to_padded_utf8(sourcemap::KeptBlock bytes, std::size_t length,
                                          std::size_t padding, NulCharacter nul) {
   char* const data = bytes.as<char>();
   const bool ends_at_nul = nul == NulCharacter::kEndsText;
-  const std::size_t stop = first_stop_in_pieces(std::string_view(data, length), ends_at_nul);
+  const std::size_t stop = first_stop(std::string_view(data, length), ends_at_nul);
   formats::InputText converted;
   // ASCII up to the end, or up to the U+0000 that ends the text.
   if (stop == length || data[stop] == '\0') {
